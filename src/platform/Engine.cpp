@@ -44,6 +44,12 @@ void Engine::record(std::string_view kind, const nlohmann::json& fields) {
     if (traceWriter_) traceWriter_(kind, fields);
 }
 
+void Engine::reportPauseBeforeLeaving() {
+    if (appPaused_ || shutDown_) return;
+    postAppPause(true);
+    runFrame(0);
+}
+
 void Engine::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
@@ -58,6 +64,7 @@ void Engine::deliverAppPause() {
     auto events = std::move(pendingPause_);
     pendingPause_.clear();
     for (bool paused : events) {
+        appPaused_ = paused;
         const auto& comps = scene_.components();
         for (std::size_t i = 0, n = comps.size(); i < n; ++i) {
             Component* c = scene_.components()[i];
@@ -82,6 +89,8 @@ void Engine::runFrame(Ticks realStep) {
     time_.frame_ += 1;
     time_.frameRealTicks_ = realStep;
     time_.realTicks_ += realStep;
+    publishedRealTicks_.store(time_.realTicks_, std::memory_order_relaxed);
+    publishedFrame_.store(time_.frame_, std::memory_order_relaxed);
     Ticks gameStep = time_.timeScale_ == 1.0f
                          ? realStep
                          : static_cast<Ticks>(std::llround(static_cast<double>(realStep) * time_.timeScale_));

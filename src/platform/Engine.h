@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,11 @@ public:
     RoutineScheduler& routines() { return routines_; }
     Random& random() { return random_; }
 
+    // The real time and frame number of the frame being run, readable from any thread
+    // (the trace stamps lines that worker threads write with them).
+    double publishedTime() const { return ticksToSeconds(publishedRealTicks_.load(std::memory_order_relaxed)); }
+    std::uint64_t publishedFrame() const { return publishedFrame_.load(std::memory_order_relaxed); }
+
     // A number that differs for every engine made in this process.
     std::uint64_t runId() const { return runId_; }
 
@@ -51,6 +57,11 @@ public:
     // The run ends after the current frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Whether the last reported app state was paused.
+    bool appPaused() const { return appPaused_; }
+    // A leaving player is reported as "app paused" first: unless the app is already
+    // paused, this reports the pause and runs one more frame of no time to deliver it.
+    void reportPauseBeforeLeaving();
 
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -83,10 +94,13 @@ private:
     std::uint64_t runId_;
     int targetFrameRate_ = 30;
     bool quitRequested_ = false;
+    bool appPaused_ = false;
     bool headless_ = false;
     bool shutDown_ = false;
     TraceWriter traceWriter_;
     Engine* previous_ = nullptr;
+    std::atomic<Ticks> publishedRealTicks_{0};
+    std::atomic<std::uint64_t> publishedFrame_{0};
 };
 
 } // namespace engine

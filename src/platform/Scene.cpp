@@ -8,7 +8,7 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine) : engine_(engine) {}
+Scene::Scene(Engine& engine, bool dormant) : engine_(engine), dormant_(dormant) {}
 
 Scene::~Scene() { destroyAll(); }
 
@@ -75,7 +75,9 @@ std::vector<Component*> Scene::takePendingStarts() {
     return out;
 }
 
-void Scene::beginBatch() { ++batchDepth_; }
+void Scene::beginBatch() {
+    if (!dormant_) ++batchDepth_;
+}
 
 void Scene::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;

@@ -16,7 +16,9 @@ class Engine;
 // queue of pending start steps and the deferred destruction.
 class Scene {
 public:
-    explicit Scene(Engine& engine);
+    // A dormant scene holds objects that never run (the templates of the resource
+    // store): its components are never woken or enabled.
+    explicit Scene(Engine& engine, bool dormant = false);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -62,7 +64,8 @@ public:
     // Template copies use this so a copy wakes all its parts before enabling any.
     void beginBatch();
     void endBatch();
-    bool inBatch() const { return batchDepth_ > 0; }
+    bool inBatch() const { return batchDepth_ > 0 || dormant_; }
+    bool dormant() const { return dormant_; }
 
     // Start steps due at the beginning of the next frame.
     std::vector<Component*> takePendingStarts();
@@ -87,6 +90,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<Component*> batchPending_;
     int batchDepth_ = 0;
+    bool dormant_ = false;
     bool anyDestroyed_ = false;
     std::uint64_t nextOrder_ = 1;
 };

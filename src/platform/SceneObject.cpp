@@ -218,6 +218,7 @@ void SceneObject::attach(std::shared_ptr<Component> component) {
     c->object_ = this;
     components_.push_back(std::move(component));
     scene_->registerComponent(c);
+    if (scene_->dormant()) return;
     if (scene_->inBatch()) {
         c->pendingBatch_ = true;
         scene_->batchPending_.push_back(c);

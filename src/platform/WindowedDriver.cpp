@@ -1,0 +1,138 @@
+#include "platform/WindowedDriver.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace engine {
+
+WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engine), settings_(std::move(settings)) {}
+
+WindowedDriver::~WindowedDriver() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool WindowedDriver::displayAvailable(std::string& reason) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool hasDisplay = (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
+    if (!hasDisplay) {
+        reason = "sunnyside: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it with --headless to play without a window";
+        return false;
+    }
+    return true;
+}
+
+bool WindowedDriver::open(std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        error = std::string("sunnyside: cannot open the display (") + SDL_GetError() + "); run it with --headless to play without a window";
+        return false;
+    }
+    sdlStarted_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
+                               settings_.height, flags);
+    if (!window_) {
+        error = std::string("sunnyside: cannot open a window (") + SDL_GetError() + "); run it with --headless to play without a window";
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+        error = std::string("sunnyside: cannot draw in the window (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    Log::info(std::string("Drawing with the ") + info.name + " renderer");
+    return true;
+}
+
+void WindowedDriver::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool WindowedDriver::pollEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.postAppPause(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine_.appPaused()) engine_.postAppPause(false);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
+                toggleFullscreen();
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        if (eventHook_) eventHook_(e);
+    }
+    return open;
+}
+
+void WindowedDriver::run(std::optional<Ticks> stopAfter) {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    Ticks elapsed = 0;
+    // A stall (a dragged window, a breakpoint) counts as at most a quarter second.
+    const Ticks maxStep = kTicksPerSecond / 4;
+    for (;;) {
+        const bool open = pollEvents();
+        if (!open) {
+            engine_.reportPauseBeforeLeaving();
+            break;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double seconds = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        const Ticks step = std::min(secondsToTicks(seconds), maxStep);
+        engine_.runFrame(step);
+        elapsed += step;
+
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (drawHook_) {
+            drawHook_(renderer_, w, h);
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 250, 236, 200, 255);
+            SDL_RenderClear(renderer_);
+        }
+        SDL_RenderPresent(renderer_);
+        if (afterFrame_) afterFrame_(engine_);
+
+        if (engine_.quitRequested()) {
+            engine_.reportPauseBeforeLeaving();
+            break;
+        }
+        if (stopAfter && elapsed >= *stopAfter) break;
+
+        // Pace to the target frame rate.
+        const int fps = std::max(1, engine_.targetFrameRate());
+        const double frameSeconds = 1.0 / fps;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
+        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
+    }
+}
+
+} // namespace engine

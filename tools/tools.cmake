@@ -1,0 +1,48 @@
+# Content tools that live in their own folder under tools/, and the runtime
+# resource store they fill.
+#
+# The store is ${CMAKE_BINARY_DIR}/assets, found beside the game binary: a
+# copy of the source assets/ plus everything the tools generate into it.
+
+file(GLOB SUNNYSIDE_SYNTH_SOUNDS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/synth_sounds/*.cpp)
+add_executable(synth_sounds ${SUNNYSIDE_SYNTH_SOUNDS_SOURCES})
+target_compile_options(synth_sounds PRIVATE ${SUNNYSIDE_WARNINGS})
+
+set(SUNNYSIDE_BUILD_ASSETS ${CMAKE_BINARY_DIR}/assets)
+set(SUNNYSIDE_ASSETS_STAMP ${CMAKE_BINARY_DIR}/CMakeFiles/sunnyside_assets.stamp)
+file(GLOB_RECURSE SUNNYSIDE_SOURCE_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+
+# An empty assets/ is not kept by version control, so a fresh checkout may
+# have none; then there is nothing to copy.
+set(SUNNYSIDE_COPY_ASSETS)
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets)
+  set(SUNNYSIDE_COPY_ASSETS
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${SUNNYSIDE_BUILD_ASSETS})
+endif()
+
+add_custom_command(
+  OUTPUT ${SUNNYSIDE_ASSETS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SUNNYSIDE_BUILD_ASSETS}
+  ${SUNNYSIDE_COPY_ASSETS}
+  COMMAND synth_sounds ${SUNNYSIDE_BUILD_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${SUNNYSIDE_ASSETS_STAMP}
+  DEPENDS synth_sounds ${SUNNYSIDE_SOURCE_ASSET_FILES}
+  COMMENT "Building the resource store in ${SUNNYSIDE_BUILD_ASSETS}"
+  VERBATIM)
+add_custom_target(sunnyside_assets ALL DEPENDS ${SUNNYSIDE_ASSETS_STAMP})
+
+# The game and the tests read the store, so it is built before them. The test
+# target may be defined after this file is read; then the wiring waits for
+# the end of the top-level file.
+function(sunnyside_wire_assets)
+  add_dependencies(sunnyside sunnyside_assets)
+  add_dependencies(sunnyside_tests sunnyside_assets)
+  target_compile_definitions(sunnyside_tests PRIVATE
+    SUNNYSIDE_BUILD_ASSETS="${SUNNYSIDE_BUILD_ASSETS}"
+    SUNNYSIDE_SYNTH_SOUNDS="$<TARGET_FILE:synth_sounds>")
+endfunction()
+if(TARGET sunnyside AND TARGET sunnyside_tests)
+  sunnyside_wire_assets()
+else()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sunnyside_wire_assets)
+endif()
