@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "ProcessRunner.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kGame = SUNNYSIDE_BINARY;
+
+std::vector<nlohmann::json> traceLines(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(readFile(path));
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST(HeadlessRunTest, ThreeSecondRunCreatesTheSettingsDatabaseAndAJsonLinesTrace) {
+    TempFolder tmp;
+    const std::string data = tmp.file("data"), trace = tmp.file("trace.jsonl");
+    auto r = runProcess({kGame, "--headless", "--seconds", "3", "--data-dir", data, "--trace", trace});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(data + "/settings.db"));
+    auto lines = traceLines(trace);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& l : lines) {
+        EXPECT_TRUE(l.contains("t") && l["t"].is_number());
+        EXPECT_TRUE(l.contains("frame") && l["frame"].is_number_integer());
+        EXPECT_TRUE(l.contains("kind") && l["kind"].is_string());
+    }
+}
+
+TEST(HeadlessRunTest, SameInputsGiveTheSameTrace) {
+    TempFolder tmp;
+    writeFile(tmp.file("in.txt"), "0.1 down 0.5 0.2\n0.5 up\n1.0 app-pause\n1.2 app-resume\n");
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string trace = tmp.file("t" + std::to_string(i));
+        auto r = runProcess({kGame, "--headless", "--frames", "60", "--seed", "7", "--data-dir", tmp.file("d" + std::to_string(i)),
+                             "--input", tmp.file("in.txt"), "--trace", trace, "--now", "2024-03-05 10:00"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        traces[i] = readFile(trace);
+    }
+    // The data folder is named in one log line; compare the rest.
+    auto strip = [](std::string s) {
+        std::string out;
+        std::istringstream in(s);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find("data folder") == std::string::npos) out += line + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(strip(traces[0]), strip(traces[1]));
+}
+
+struct RefusedRun {
+    const char* name;
+    std::vector<std::string> args;
+    const char* script; // written to in.txt when not null
+    const char* messagePart;
+};
+
+TEST(HeadlessRunTest, BadFlagsAndScriptsStopTheRunWithStatusTwoAndAClearMessage) {
+    const RefusedRun cases[] = {
+        {"unknown flag", {"--headless", "--wobble"}, nullptr, "--wobble"},
+        {"bad number", {"--headless", "--seconds", "soon"}, nullptr, "--seconds"},
+        {"bad date", {"--headless", "--now", "2024-02-30 10:00"}, nullptr, "--now"},
+        {"bad script line", {"--headless", "--seconds", "1", "--input", "@in"}, "0.1 down 0.5 0.5\n0.2 jump\n", "in.txt:2:"},
+        {"missing script", {"--headless", "--input", "/nonexistent/script.txt"}, nullptr, "/nonexistent/script.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        std::vector<std::string> args{kGame};
+        for (const auto& a : c.args) args.push_back(a == "@in" ? tmp.file("in.txt") : a);
+        args.push_back("--data-dir");
+        args.push_back(tmp.file("data"));
+        if (c.script) writeFile(tmp.file("in.txt"), c.script);
+        auto r = runProcess(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.messagePart), std::string::npos) << r.err;
+        // Refused before it started: no settings database was made.
+        EXPECT_FALSE(std::filesystem::exists(tmp.file("data") + "/settings.db"));
+    }
+}
+
+TEST(HeadlessRunTest, HelpListsEveryFlagAndWindowedRunWithoutDisplayNamesHeadless) {
+    auto help = runProcess({kGame, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* flag : {"--headless", "--frame-dt", "--seconds", "--frames", "--data-dir", "--assets", "--input", "--trace",
+                             "--seed", "--now", "--screenshot"}) {
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    }
+    TempFolder tmp;
+    auto r = runProcess({kGame, "--data-dir", tmp.path()}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+} // namespace
