@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/AudioClipAsset.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+class Template;
+}
+
+namespace Quillmoss {
+
+// Turns resource paths into things the game uses: a copy of an object template in
+// the scene, the template itself, or a sound clip. Each load is a routine that
+// looks the path up in the current resource store, waits for the next physics
+// step and then hands its result to `act`, exactly once (null when the path holds
+// nothing of the asked kind). The routines are returned without running any of
+// them: start them from a component or co_await them inside a routine.
+//
+// Never attached to an object: all of it is class-wide.
+class PreLoader : public engine::Component {
+public:
+    using Act = std::function<void(engine::SceneObject*)>;
+    using AudioAct = std::function<void(const engine::AudioClipAsset*)>;
+
+    // A new copy at the scene root, placed as the template is; active as stored.
+    static engine::Routine Load(std::string path, Act act);
+    // A new copy under `parent`, the template's position, rotation and scale taken as
+    // local values; active as stored.
+    static engine::Routine Load(std::string path, Act act, engine::SceneObject* parent);
+    // As Load(path, act), then the copy is set to `active` once `act` has returned.
+    static engine::Routine Load(std::string path, Act act, bool active);
+    // As Load(path, act, parent), then the copy is set to `active` once `act` has returned.
+    static engine::Routine Load(std::string path, Act act, engine::SceneObject* parent, bool active);
+    // The template itself (the root object of its tree, which never runs); no copy.
+    // Copy it later with engine::Template::copy(*raw, parent).
+    static engine::Routine LoadRaw(std::string path, Act act);
+    // The sound clip at `path`.
+    static engine::Routine LoadAudio(std::string path, AudioAct act);
+
+    // The first T on `obj` itself (not on its children), or null.
+    template <class T>
+    static T* Get(const engine::SceneObject* obj) {
+        return obj ? obj->getComponent<T>() : nullptr;
+    }
+
+private:
+    static engine::Routine LoadCopy(std::string path, Act act, bool underParent, engine::Ref<engine::SceneObject> parent,
+                                    std::optional<bool> active);
+    static engine::Template* LookUpTemplate(const std::string& path);
+    static void WarnMissing(const std::string& path);
+};
+
+} // namespace Quillmoss

@@ -1,0 +1,122 @@
+#include "platform/SpriteSource.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, std::shared_ptr<SpriteSource>>& sources() {
+    static std::map<std::string, std::shared_ptr<SpriteSource>> table;
+    return table;
+}
+
+std::set<std::string>& failedFiles() {
+    static std::set<std::string> failed;
+    return failed;
+}
+
+bool hasSvgExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+} // namespace
+
+SpriteSource::~SpriteSource() {
+    if (bitmap_) SDL_FreeSurface(bitmap_);
+}
+
+std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& file) {
+    auto source = std::shared_ptr<SpriteSource>(new SpriteSource());
+    source->file_ = file;
+    if (hasSvgExtension(file)) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            Log::error("Sprite file cannot be read: " + file.string());
+            return nullptr;
+        }
+        source->svgText_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
+        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!natural || natural->w <= 0 || natural->h <= 0) {
+            Log::error("Sprite file is not a drawable SVG: " + file.string() + " (" + IMG_GetError() + ")");
+            if (natural) SDL_FreeSurface(natural);
+            return nullptr;
+        }
+        source->vector_ = true;
+        source->width_ = natural->w;
+        source->height_ = natural->h;
+        SDL_FreeSurface(natural);
+        return source;
+    }
+    SDL_Surface* image = toRgba(IMG_Load(file.string().c_str()));
+    if (!image) {
+        Log::error("Sprite file cannot be decoded: " + file.string() + " (" + IMG_GetError() + ")");
+        return nullptr;
+    }
+    source->bitmap_ = image;
+    source->width_ = image->w;
+    source->height_ = image->h;
+    return source;
+}
+
+std::shared_ptr<const SpriteSource> SpriteSource::get(const std::filesystem::path& file) {
+    const std::string key = file.string();
+    auto& table = sources();
+    if (auto it = table.find(key); it != table.end()) return it->second;
+    if (failedFiles().count(key)) return nullptr;
+    auto source = load(file);
+    if (!source) {
+        failedFiles().insert(key);
+        return nullptr;
+    }
+    table.emplace(key, source);
+    return source;
+}
+
+void SpriteSource::clearAll() {
+    sources().clear();
+    failedFiles().clear();
+}
+
+SDL_Surface* SpriteSource::rasterize(int w, int h) const {
+    if (!vector_) {
+        return bitmap_ ? SDL_ConvertSurfaceFormat(bitmap_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    }
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // The SVG loader keeps the picture's proportions inside the box it is given, so
+    // a box of other proportions is rasterised at the larger scale and shrunk when drawn.
+    const double scale = std::max(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+    const int boxW = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+    const int boxH = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(svgText_.data(), static_cast<int>(svgText_.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, boxW, boxH);
+    SDL_RWclose(rw);
+    return toRgba(surface);
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+// The decoded contents of one sprite file, shared by every renderer: an SVG's text
+// (rasterised on demand at the size it is drawn) or a bitmap's pixels. The natural
+// size is the file's own size in pixels (an SVG's width and height).
+class SpriteSource {
+public:
+    ~SpriteSource();
+    SpriteSource(const SpriteSource&) = delete;
+    SpriteSource& operator=(const SpriteSource&) = delete;
+
+    // The source of a file, read once and kept for the life of the process; null
+    // when the file cannot be read or decoded (logged once per file).
+    static std::shared_ptr<const SpriteSource> get(const std::filesystem::path& file);
+    // Forgets every decoded file (tests that rewrite fixtures).
+    static void clearAll();
+
+    bool isVector() const { return vector_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // A new RGBA surface of about `w` × `h` pixels (the caller frees it). SVGs are
+    // rasterised afresh; a bitmap is copied at its own size and left for the
+    // renderer to scale. Null on failure.
+    SDL_Surface* rasterize(int w, int h) const;
+    // The bitmap's pixels (null for SVGs); owned by the source.
+    SDL_Surface* bitmap() const { return bitmap_; }
+
+private:
+    SpriteSource() = default;
+    static std::shared_ptr<SpriteSource> load(const std::filesystem::path& file);
+
+    std::filesystem::path file_;
+    std::string svgText_;
+    SDL_Surface* bitmap_ = nullptr;
+    bool vector_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,13 @@
+#include "platform/TemplateAsset.h"
+
+#include "platform/ResourceStore.h"
+
+namespace engine {
+
+Template* TemplateAsset::get() const {
+    if (path.empty()) return nullptr;
+    ResourceStore* store = ResourceStore::current();
+    return store ? store->findTemplate(path) : nullptr;
+}
+
+} // namespace engine

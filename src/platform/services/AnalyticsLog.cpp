@@ -1,0 +1,50 @@
+#include "platform/services/AnalyticsLog.h"
+
+#include <system_error>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/services/LocalClock.h"
+
+namespace engine {
+
+AnalyticsLog::AnalyticsLog(Engine* engine, std::string service, std::filesystem::path file)
+    : engine_(engine), service_(std::move(service)), file_(std::move(file)) {}
+
+AnalyticsLog::~AnalyticsLog() {
+    if (out_) std::fclose(out_);
+}
+
+void AnalyticsLog::write(std::string_view kind, std::string_view name, const nlohmann::json& parameters,
+                         const nlohmann::json& extra) {
+    nlohmann::json fields = extra.is_object() ? extra : nlohmann::json::object();
+    fields["service"] = service_;
+    fields["kind"] = kind;
+    fields["name"] = name;
+    fields["parameters"] = parameters.is_null() ? nlohmann::json::object() : parameters;
+    if (engine_) engine_->record("analytics", fields);
+    if (file_.empty()) return;
+
+    fields["at"] = LocalClock::format(LocalClock::now());
+    fields["t"] = engine_ ? engine_->publishedTime() : 0.0;
+    fields["frame"] = engine_ ? engine_->publishedFrame() : 0;
+    const std::string line = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+    std::string warning;
+    {
+        std::lock_guard lock(mutex_);
+        if (failed_) return;
+        if (!out_) {
+            std::error_code ec;
+            std::filesystem::create_directories(file_.parent_path(), ec);
+            out_ = std::fopen(file_.c_str(), "ab");
+        }
+        if (!out_ || std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0) {
+            failed_ = true;
+            warning = "Analytics (" + service_ + "): cannot write " + file_.string() + "; calls go to the trace only";
+        }
+    }
+    if (!warning.empty()) Log::warning(warning);
+}
+
+} // namespace engine

@@ -1,0 +1,366 @@
+// Reading template files: every field kind, the strict reports of broken files
+// and the debug dump that comes from the same registration.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/Scene.h"
+#include "platform/Template.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Color;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+enum class LoadMood { Calm = 0, Wild = 3 };
+
+class LoadMarker : public engine::Component {
+public:
+    int level = 0;
+};
+
+class LoadEverything : public engine::Component {
+public:
+    bool flag = false;
+    int count = 7; // left out of the file below: keeps this value
+    unsigned char small = 0;
+    float speed = 0;
+    double precise = 0;
+    std::string label;
+    LoadMood mood = LoadMood::Calm;
+    LoadMood moodByNumber = LoadMood::Calm;
+    Vec2 offset;
+    Vec3 point;
+    Color tint;
+    Color tintList;
+    Ref<SceneObject> target;
+    Ref<SceneObject> self;
+    Ref<LoadMarker> marker;
+    Ref<engine::Component> anyMarker;
+    engine::SpriteAsset sprite;
+    engine::AudioClipAsset clip;
+    engine::TemplateAsset spawn;
+    std::vector<int> counts;
+    std::vector<bool> switches;
+    std::vector<Ref<SceneObject>> points;
+    std::vector<Color> colors;
+};
+
+const bool moodNames = engine::ComponentRegistry::defineEnum<LoadMood>({{LoadMood::Calm, "Calm"}, {LoadMood::Wild, "Wild"}});
+const bool markerRegistered = engine::ComponentRegistry::define<LoadMarker>("LoadMarker").field("level", &LoadMarker::level);
+const bool everythingRegistered = engine::ComponentRegistry::define<LoadEverything>("LoadEverything")
+                                      .field("flag", &LoadEverything::flag)
+                                      .field("count", &LoadEverything::count)
+                                      .field("small", &LoadEverything::small)
+                                      .field("speed", &LoadEverything::speed)
+                                      .field("precise", &LoadEverything::precise)
+                                      .field("label", &LoadEverything::label)
+                                      .field("mood", &LoadEverything::mood)
+                                      .field("moodByNumber", &LoadEverything::moodByNumber)
+                                      .field("offset", &LoadEverything::offset)
+                                      .field("point", &LoadEverything::point)
+                                      .field("tint", &LoadEverything::tint)
+                                      .field("tintList", &LoadEverything::tintList)
+                                      .field("target", &LoadEverything::target)
+                                      .field("self", &LoadEverything::self)
+                                      .field("marker", &LoadEverything::marker)
+                                      .field("anyMarker", &LoadEverything::anyMarker)
+                                      .field("sprite", &LoadEverything::sprite)
+                                      .field("clip", &LoadEverything::clip)
+                                      .field("spawn", &LoadEverything::spawn)
+                                      .field("counts", &LoadEverything::counts)
+                                      .field("switches", &LoadEverything::switches)
+                                      .field("points", &LoadEverything::points)
+                                      .field("colors", &LoadEverything::colors);
+
+class TemplateLoadTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sunnyside-template-load-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        write("Sprites/egg.svg", "<svg/>");
+        write("Audio/SFX/click.wav", "RIFF");
+        write("Prefabs/Particles/Crack.json", R"({"name": "Crack"})");
+        store = std::make_unique<engine::ResourceStore>(engine, folder);
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(folder);
+    }
+    void write(const std::string& relative, const std::string& text) {
+        const fs::path file = folder / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    fs::path folder;
+    std::unique_ptr<engine::ResourceStore> store; // goes before the engine
+};
+
+const char* kEverything = R"({
+  "name": "Machine", "tag": "Pan", "position": [1, 2], "rotation": 45, "scale": [2, 3],
+  "components": [{
+    "type": "LoadEverything",
+    "flag": true, "small": 200, "speed": 2.5, "precise": 0.125, "label": "hello",
+    "mood": "Wild", "moodByNumber": 3,
+    "offset": [0.5, -1], "point": [1, 2, 3],
+    "tint": "#FF000080", "tintList": [0, 0.5, 1],
+    "target": {"ref": "Arm/Hand"}, "self": {"ref": ""},
+    "marker": {"ref": "Arm", "component": "LoadMarker"}, "anyMarker": {"ref": "Arm"},
+    "sprite": {"asset": "Sprites/egg"}, "clip": {"asset": "Audio/SFX/click"},
+    "spawn": {"asset": "Prefabs/Particles/Crack"},
+    "counts": [1, 2, 3], "switches": [true, false, true],
+    "points": [{"ref": "Arm"}, null, {"ref": "Arm/Hand"}],
+    "colors": ["#00FF00", [1, 1, 1, 0]],
+    "$note": "keys beginning with $ are notes"
+  }],
+  "children": [
+    {"name": "Arm", "active": false, "position": [0, 1, -2], "scale": 0.5,
+     "components": [{"type": "LoadMarker", "level": 4, "enabled": false}],
+     "children": [{"name": "Hand"}]}
+  ]
+})";
+
+TEST_F(TemplateLoadTest, ReadsEveryFieldKindAndTheObjectTree) {
+    write("Prefabs/Machine.json", kEverything);
+    engine::LogCapture log;
+    engine::Template* t = store->findTemplate("Prefabs/Machine");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+
+    SceneObject& root = t->root();
+    EXPECT_EQ(root.name(), "Machine");
+    EXPECT_EQ(root.tag(), "Pan");
+    EXPECT_EQ(root.localPosition(), Vec3(1, 2, 0));
+    EXPECT_FLOAT_EQ(root.localRotation(), 45);
+    EXPECT_EQ(root.localScale(), Vec3(2, 3, 1));
+    SceneObject* arm = root.find("Arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_FALSE(arm->activeSelf());
+    EXPECT_EQ(arm->localPosition(), Vec3(0, 1, -2));
+    EXPECT_EQ(arm->localScale(), Vec3(0.5f, 0.5f, 0.5f));
+    SceneObject* hand = root.find("Arm/Hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->tag(), "Untagged");
+
+    auto* marker = arm->getComponent<LoadMarker>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->level, 4);
+    EXPECT_FALSE(marker->enabled());
+
+    auto* e = root.getComponent<LoadEverything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->count, 7);
+    EXPECT_EQ(e->small, 200);
+    EXPECT_FLOAT_EQ(e->speed, 2.5f);
+    EXPECT_DOUBLE_EQ(e->precise, 0.125);
+    EXPECT_EQ(e->label, "hello");
+    EXPECT_EQ(e->mood, LoadMood::Wild);
+    EXPECT_EQ(e->moodByNumber, LoadMood::Wild);
+    EXPECT_EQ(e->offset, Vec2(0.5f, -1));
+    EXPECT_EQ(e->point, Vec3(1, 2, 3));
+    EXPECT_EQ(e->tint, Color(1, 0, 0, 128.0f / 255.0f));
+    EXPECT_EQ(e->tintList, Color(0, 0.5f, 1, 1));
+    EXPECT_EQ(e->target.get(), hand);
+    EXPECT_EQ(e->self.get(), &root);
+    EXPECT_EQ(e->marker.get(), marker);
+    EXPECT_EQ(e->anyMarker.get(), marker);
+    EXPECT_EQ(e->sprite.path, "Sprites/egg");
+    EXPECT_EQ(e->sprite.file, folder / "Sprites/egg.svg");
+    EXPECT_EQ(e->clip.file, folder / "Audio/SFX/click.wav");
+    EXPECT_EQ(e->spawn.path, "Prefabs/Particles/Crack");
+    EXPECT_EQ(e->counts, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(e->switches, (std::vector<bool>{true, false, true}));
+    ASSERT_EQ(e->points.size(), 3u);
+    EXPECT_EQ(e->points[0].get(), arm);
+    EXPECT_EQ(e->points[1].get(), nullptr);
+    EXPECT_EQ(e->points[2].get(), hand);
+    ASSERT_EQ(e->colors.size(), 2u);
+    EXPECT_EQ(e->colors[0], Color(0, 1, 0, 1));
+    EXPECT_EQ(e->colors[1], Color(1, 1, 1, 0));
+
+    // A template asset is looked up only when asked for, in the current store.
+    engine::ResourceStore::setCurrent(store.get());
+    ASSERT_NE(e->spawn.get(), nullptr);
+    EXPECT_EQ(e->spawn.get()->root().name(), "Crack");
+    engine::ResourceStore::setCurrent(nullptr);
+}
+
+TEST_F(TemplateLoadTest, RootNameDefaultsToTheFileName) {
+    write("Prefabs/Stage/Stage12.json", R"({"components": []})");
+    engine::Template* t = store->findTemplate("Prefabs/Stage/Stage12");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->root().name(), "Stage12");
+    EXPECT_EQ(t->path(), "Prefabs/Stage/Stage12");
+}
+
+struct BrokenCase {
+    const char* label;
+    const char* text;
+    const char* where;  // the place named in the report
+    const char* reason; // a part of the reason
+};
+
+const BrokenCase kBroken[] = {
+    {"syntax error", "{\n  \"name\": \"A\",\n  \"tag\": tru\n}", "line 3, column 13", "invalid literal"},
+    {"truncated file", "{\"name\": \"A\"", "line 1, column 13", "unexpected end of input"},
+    {"not an object", "[1, 2]", "at /:", "expected an object, got a list"},
+    {"unknown object key", R"({"children": [{"name": "B", "colour": 1}]})", "/children/0/colour", "unknown key \"colour\""},
+    {"unknown component type", R"({"components": [{"type": "Nope"}]})", "/components/0/type",
+     "unknown component type \"Nope\""},
+    {"component without type", R"({"components": [{"level": 1}]})", "/components/0:", "has no \"type\""},
+    {"unknown field", R"({"children": [{}, {"components": [{"type": "LoadMarker", "levle": 1}]}]})",
+     "/children/1/components/0/levle", "unknown field \"levle\" of LoadMarker"},
+    {"string for a number", R"({"components": [{"type": "LoadEverything", "speed": "fast"}]})", "/components/0/speed",
+     "expected a number, got a string (\"fast\")"},
+    {"fraction for a whole number", R"({"components": [{"type": "LoadEverything", "count": 1.5}]})",
+     "/components/0/count", "expected a whole number"},
+    {"number out of range", R"({"components": [{"type": "LoadEverything", "small": 300}]})", "/components/0/small",
+     "out of range"},
+    {"number for a flag", R"({"components": [{"type": "LoadEverything", "flag": 1}]})", "/components/0/flag",
+     "expected true or false"},
+    {"unknown value name", R"({"components": [{"type": "LoadEverything", "mood": "Sleepy"}]})", "/components/0/mood",
+     "unknown value name \"Sleepy\" (known: Calm, Wild)"},
+    {"number naming no value", R"({"components": [{"type": "LoadEverything", "mood": 2}]})", "/components/0/mood",
+     "names no value"},
+    {"short vector", R"({"components": [{"type": "LoadEverything", "offset": [1]}]})", "/components/0/offset",
+     "expected [x, y]"},
+    {"bad position", R"({"position": [1, "2"]})", "/position/1", "expected a number"},
+    {"bad colour text", R"({"components": [{"type": "LoadEverything", "tint": "#12345"}]})", "/components/0/tint",
+     "expected a colour"},
+    {"colour channel above 1", R"({"components": [{"type": "LoadEverything", "tint": [0, 2, 0]}]})",
+     "/components/0/tint/1", "between 0 and 1"},
+    {"bad list entry", R"({"components": [{"type": "LoadEverything", "counts": [1, "two"]}]})",
+     "/components/0/counts/1", "expected a whole number"},
+    {"dangling object reference", R"({"components": [{"type": "LoadEverything", "target": {"ref": "Arm/Hand"}}],
+      "children": [{"name": "Arm"}]})",
+     "/components/0/target", "\"Arm/Hand\" leads nowhere: no object named \"Hand\" under \"Arm\""},
+    {"dangling reference in a list", R"({"components": [{"type": "LoadEverything", "points": [{"ref": "X"}]}]})",
+     "/components/0/points/0", "leads nowhere"},
+    {"reference to a missing component", R"({"components": [{"type": "LoadEverything", "marker": {"ref": "Arm"}}],
+      "children": [{"name": "Arm"}]})",
+     "/components/0/marker", "has no LoadMarker component"},
+    {"reference to a component of another type",
+     R"({"components": [{"type": "LoadEverything", "marker": {"ref": "", "component": "LoadEverything"}}]})",
+     "/components/0/marker", "is not a LoadMarker"},
+    {"ambiguous reference", R"({"components": [{"type": "LoadEverything", "target": {"ref": "A"}}],
+      "children": [{"name": "A"}, {"name": "A"}]})",
+     "/components/0/target", "ambiguous"},
+    {"reference with a stray key", R"({"components": [{"type": "LoadEverything", "target": {"ref": "", "to": 1}}]})",
+     "/components/0/target/to", "unknown key \"to\""},
+    {"plain text for a reference", R"({"components": [{"type": "LoadEverything", "target": "Arm"}]})",
+     "/components/0/target", "expected an object reference"},
+    {"missing asset", R"({"components": [{"type": "LoadEverything", "sprite": {"asset": "Sprites/none"}}]})",
+     "/components/0/sprite/asset", "there is no sprite \"Sprites/none\""},
+    {"asset of another kind", R"({"components": [{"type": "LoadEverything", "clip": {"asset": "Sprites/egg"}}]})",
+     "/components/0/clip/asset", "there is no sound clip"},
+    {"asset path leaving the store", R"({"components": [{"type": "LoadEverything", "sprite": {"asset": "../egg"}}]})",
+     "/components/0/sprite/asset", "\"..\""},
+    {"name with a slash", R"({"name": "a/b"})", "/name", "may not contain '/'"},
+};
+
+class TemplateBrokenTest : public TemplateLoadTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(TemplateBrokenTest, IsReportedWithPathPlaceAndReasonAndCountsAsNotFound) {
+    const BrokenCase& c = GetParam();
+    write("Prefabs/Broken.json", c.text);
+    engine::LogCapture log;
+    EXPECT_EQ(store->findTemplate("Prefabs/Broken"), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const auto& line = log.lines().front();
+    EXPECT_EQ(line.level, engine::Log::Level::Error);
+    EXPECT_NE(line.text.find("Template Prefabs/Broken ("), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find("Broken.json"), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find(c.where), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find(c.reason), std::string::npos) << line.text;
+
+    // Nothing of the half-read tree stays behind, and the report is not repeated.
+    EXPECT_TRUE(store->templateScene().roots().empty());
+    EXPECT_TRUE(store->templateScene().components().empty());
+    EXPECT_EQ(store->findTemplate("Prefabs/Broken"), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TemplateBrokenTest, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.label; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             }
+                             return name;
+                         });
+
+TEST_F(TemplateLoadTest, DumpWritesTheTemplateFormatBack) {
+    write("Prefabs/Machine.json", kEverything);
+    engine::Template* t = store->findTemplate("Prefabs/Machine");
+    ASSERT_NE(t, nullptr);
+    const nlohmann::json dump = engine::ComponentRegistry::dump(t->root());
+
+    const nlohmann::json& fields = dump["components"][0];
+    EXPECT_EQ(fields["type"], "LoadEverything");
+    EXPECT_EQ(fields["mood"], "Wild");
+    EXPECT_EQ(fields["count"], 7);
+    EXPECT_EQ(fields["target"], (nlohmann::json{{"ref", "Arm/Hand"}}));
+    EXPECT_EQ(fields["self"], (nlohmann::json{{"ref", ""}}));
+    EXPECT_EQ(fields["marker"], (nlohmann::json{{"ref", "Arm"}, {"component", "LoadMarker"}}));
+    EXPECT_EQ(fields["sprite"], (nlohmann::json{{"asset", "Sprites/egg"}}));
+    EXPECT_EQ(fields["points"][1], nullptr);
+    EXPECT_EQ(dump["children"][0]["components"][0]["enabled"], false);
+
+    // Read back, the dump describes the same tree.
+    write("Prefabs/Again.json", dump.dump(2));
+    engine::Template* again = store->findTemplate("Prefabs/Again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(engine::ComponentRegistry::dump(again->root()), dump);
+
+    // A single component names references from the top of its tree.
+    EXPECT_EQ(engine::ComponentRegistry::dump(*t->root().find("Arm")->getComponent<LoadMarker>()),
+              (nlohmann::json{{"type", "LoadMarker"}, {"enabled", false}, {"level", 4}}));
+}
+
+TEST_F(TemplateLoadTest, DumpNamesReferencesOutsideTheTreeByScenePath) {
+    SceneObject* world = scene().createObject("World");
+    SceneObject* far = scene().createObject("Far", world);
+    SceneObject* holder = scene().createObject("Holder");
+    auto* e = holder->addComponent<LoadEverything>();
+    e->target = far->ref();
+    const nlohmann::json dump = engine::ComponentRegistry::dump(*holder);
+    EXPECT_EQ(dump["components"][0]["target"], (nlohmann::json{{"outside", "/World/Far"}}));
+}
+
+TEST(ComponentRegistryTest, KnowsTypesByNameAndClassAndRefusesATakenName) {
+    const engine::ComponentType* byName = engine::ComponentRegistry::find("LoadMarker");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName, engine::ComponentRegistry::find<LoadMarker>());
+    ASSERT_NE(byName->field("level"), nullptr);
+    EXPECT_EQ(byName->field("level")->kind, engine::FieldKind::Int);
+    const engine::ComponentType* all = engine::ComponentRegistry::find<LoadEverything>();
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->field("points")->kind, engine::FieldKind::List);
+    EXPECT_EQ(all->field("points")->elementKind, engine::FieldKind::ObjectRef);
+    EXPECT_EQ(all->field("marker")->kind, engine::FieldKind::ComponentRef);
+    EXPECT_EQ(engine::ComponentRegistry::find("NoSuchType"), nullptr);
+
+    EXPECT_THROW(engine::ComponentRegistry::define<LoadEverything>("LoadMarker"), std::logic_error);
+    EXPECT_THROW(engine::ComponentRegistry::define<LoadMarker>("LoadMarkerAgain"), std::logic_error);
+    EXPECT_EQ(engine::ComponentRegistry::find("LoadMarkerAgain"), nullptr);
+}
+
+} // namespace
