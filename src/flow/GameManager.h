@@ -72,5 +72,6 @@ public:
     void StickyWallStage();
 
 private:
-    void reportProgression(const char* status) const;
+    // Progression and app events for the stage just won or lost.
+    void reportProgression(bool won) const;
 };
