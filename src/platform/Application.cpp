@@ -10,6 +10,7 @@
 #include "platform/HeadlessDriver.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
+#include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -107,6 +108,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     const fs::path assets = assetsFolder(options, executable);
     Log::info("Resource store: " + assets.string() + "; data folder: " + dataDir.string());
+    auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
+    ResourceStore::setCurrent(resourceStore.get());
 
     if (bootstrap) bootstrap(*engine);
 
@@ -143,6 +146,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     }
 
     engine->shutdown();
+    ResourceStore::setCurrent(nullptr);
+    resourceStore.reset();
     setSettings(nullptr);
     engine.reset();
     settingsStore.reset();
