@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct RoutingCase {
     bool colliderOnChild;
     std::vector<std::string> expected;
 };
+void PrintTo(const RoutingCase& c, std::ostream* os) { *os << c.name; }
 
 class EventRouting : public PhysicsEventsTest, public ::testing::WithParamInterface<RoutingCase> {};
 
@@ -167,6 +169,7 @@ struct LeaveCase {
     std::function<void(SceneObject* ball, SceneObject* part)> leave;
     bool gone = false; // by the time the exits are heard, the leaver reads as null
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeavingContacts : public PhysicsEventsTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -250,6 +253,7 @@ struct HazardCase {
     const char* name;
     bool handlerOnPart; // the handler sits on a part and deactivates the egg's root
 };
+void PrintTo(const HazardCase& c, std::ostream* os) { *os << c.name; }
 
 class TwoHazards : public PhysicsEventsTest, public ::testing::WithParamInterface<HazardCase> {};
 

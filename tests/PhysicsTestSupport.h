@@ -19,7 +19,7 @@ constexpr engine::Ticks kStepFrame = engine::kPhysicsStepTicks;
 
 // An engine with a physics world and helpers to build small scenes.
 class PhysicsTest : public EngineTest {
-protected:
+public:
     engine::PhysicsWorld physics{engine};
 
     void steps(int n) { runFrames(n, kStepFrame); }

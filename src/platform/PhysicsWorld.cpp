@@ -278,6 +278,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     def.awake = rb.startAwake_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
+    rb.syncedPosition_ = fromB2(def.position);
+    rb.syncedAngle_ = def.angle;
     rb.seenVersion_ = o.placementVersion();
     rb.depth_ = depthOf(o);
     bodies_.push_back(&rb);
@@ -609,6 +611,8 @@ void PhysicsWorld::pushMovedPlacements() {
         b2Body* b = rb->body_;
         const Vec3 p = o.position();
         const float angle = angleFor(o, *b);
+        rb->syncedPosition_ = p.xy();
+        rb->syncedAngle_ = angle;
         if (p.x == b->GetPosition().x && p.y == b->GetPosition().y && angle == b->GetAngle()) continue;
         b->SetTransform(b2Vec2(p.x, p.y), angle);
         // Moving a sleeping body does not wake it, and its contacts would never end.
@@ -682,20 +686,23 @@ void PhysicsWorld::restoreFrozen() {
     }
 }
 
+// Writes back every body whose pose changed since it last agreed with its
+// object, also one that came to rest and fell asleep in this very step.
 void PhysicsWorld::writeBack() {
     if (bodiesUnsorted_) sortBodies();
     for (Rigidbody* rb : sortedBodies_) {
         b2Body* b = rb->body_;
         const bool parentWrote = rb->parentBody_ && rb->parentBody_->wroteBack_;
         rb->wroteBack_ = false;
-        if (!parentWrote && (b->GetType() == b2_staticBody || !b->IsAwake())) continue;
-        SceneObject& o = rb->object();
         const b2Vec2 p = b->GetPosition();
-        const float degrees = b->GetAngle() * kRadToDeg;
+        const float angle = b->GetAngle();
+        if (!parentWrote && p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && angle == rb->syncedAngle_) continue;
+        SceneObject& o = rb->object();
         const Vec3 now = o.position();
-        if (!parentWrote && now.x == p.x && now.y == p.y && o.rotation() == degrees) continue;
         o.setPosition({p.x, p.y, now.z});
-        o.setRotation(degrees);
+        o.setRotation(angle * kRadToDeg);
+        rb->syncedPosition_ = fromB2(p);
+        rb->syncedAngle_ = angle;
         rb->wroteBack_ = true;
         rb->seenVersion_ = o.placementVersion();
         for (Collider* c : rb->colliders_) c->seenVersion_ = c->object().placementVersion();
