@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/AudioSystem.h"
 #include "platform/Engine.h"
 #include "platform/HeadlessDriver.h"
 #include "platform/InputScript.h"
@@ -15,6 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 #include "platform/WindowedDriver.h"
+#include "platform/services/GamepadVibrator.h"
 #include "platform/services/LocalClock.h"
 
 namespace engine {
@@ -89,6 +91,14 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         Trace* t = trace.get();
         engine->setTraceWriter([t](std::string_view kind, const nlohmann::json& fields) { t->write(kind, fields); });
     }
+    // Headless runs and --mute open no audio device; their sounds still play on
+    // the clock and reach the trace. Vibration rumbles a gamepad in a window.
+    auto audio = std::make_unique<AudioSystem>(
+        *engine, options.headless || options.mute ? AudioSystem::Output::Silent : AudioSystem::Output::Device);
+    if (options.mute) Log::info("Sound is off (--mute)");
+    std::unique_ptr<GamepadVibrator> gamepad;
+    if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();
+    Vibrator::install(gamepad.get());
     if (options.now) {
         const auto& n = *options.now;
         LocalClock::startAt({n.year, n.month, n.day, n.hour, n.minute, 0});
@@ -145,6 +155,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         driver.run(stop);
     }
 
+    gamepad.reset();
+    audio.reset();
     engine->shutdown();
     ResourceStore::setCurrent(nullptr);
     resourceStore.reset();
