@@ -9,8 +9,11 @@
 #include "platform/AudioSystem.h"
 #include "platform/Engine.h"
 #include "platform/HeadlessDriver.h"
+#include "platform/Input.h"
 #include "platform/InputScript.h"
+#include "platform/Letterbox.h"
 #include "platform/Log.h"
+#include "platform/RenderSystem.h"
 #include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
@@ -125,6 +128,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
+    const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
+    if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
     if (options.headless) {
         HeadlessDriver::Settings hs;
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
@@ -134,10 +139,23 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
         if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
         if (options.frames) hs.stopAfterFrames = *options.frames;
+        // The screen the game sees is the picture of a window of that size.
+        const PixelRect picture = Letterbox::fit(width, height);
+        Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
         driver.setScript(std::move(script));
-        (void)width;
-        (void)height;
+        if (screenshot) {
+            std::string error;
+            if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
+                std::cerr << "sunnyside: --screenshot: " << error << "\n";
+                return 1;
+            }
+            // With no stop condition the run ends once the picture is written.
+            if (!hs.stopAfter && !hs.stopAfterFrames) {
+                RenderSystem* render = &RenderSystem::of(*engine);
+                driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
+            }
+        }
         driver.run();
     } else {
         WindowedDriver::Settings ws;
@@ -155,6 +173,19 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         driver.run(stop);
     }
 
+    int status = 0;
+    if (screenshot) {
+        const RenderSystem& render = RenderSystem::of(*engine);
+        if (render.screenshotState() == RenderSystem::ShotState::Pending) {
+            std::cerr << "sunnyside: --screenshot: the run ended at " << engine->time().unscaledTime()
+                      << " s, before the frame at " << *options.screenshotAt << " s was drawn\n";
+            status = 1;
+        } else if (render.screenshotState() == RenderSystem::ShotState::Failed) {
+            std::cerr << "sunnyside: --screenshot: " << render.screenshotError() << "\n";
+            status = 1;
+        }
+    }
+
     gamepad.reset();
     audio.reset();
     engine->shutdown();
@@ -163,7 +194,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     setSettings(nullptr);
     engine.reset();
     settingsStore.reset();
-    return 0;
+    return status;
 }
 
 } // namespace engine
