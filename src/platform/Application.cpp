@@ -10,6 +10,7 @@
 #include "platform/HeadlessDriver.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
+#include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -107,6 +108,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     const fs::path assets = assetsFolder(options, executable);
     Log::info("Resource store: " + assets.string() + "; data folder: " + dataDir.string());
+    auto resources = std::make_unique<ResourceStore>(*engine, assets);
+    ResourceStore::setCurrent(resources.get());
 
     if (bootstrap) bootstrap(*engine);
 
@@ -144,6 +147,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     engine->shutdown();
     setSettings(nullptr);
+    resources.reset(); // its dormant scene goes before the engine
     engine.reset();
     settingsStore.reset();
     return 0;
