@@ -134,7 +134,7 @@ TEST_P(PreLoaderNotFoundTest, WarnsAndHandsNullOnePhysicsStepLater) {
     host->startRoutine(std::move(routine));
     engine.runFrame(kHalfStep); // no physics step in this frame
     EXPECT_EQ(got.calls, 0);
-    EXPECT_FALSE(log.contains("may not be found"));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("may not be found"), std::string::npos) << line.text;
     engine.runFrame(kHalfStep); // one step
     ASSERT_EQ(got.calls, 1) << opName(c.op);
     EXPECT_EQ(got.result, nullptr);

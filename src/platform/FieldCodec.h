@@ -383,6 +383,8 @@ struct FieldCodec<Ref<T>> {
         Component* mapped = original ? map.map(static_cast<Component*>(original)) : nullptr;
         if (mapped == static_cast<Component*>(original)) {
             to = from;
+        } else if (!mapped) {
+            to = {}; // a component of the copied tree that the copy left out
         } else {
             to = Ref<T>(std::static_pointer_cast<T>(mapped->shared_from_this()));
         }
