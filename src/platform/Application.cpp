@@ -17,6 +17,7 @@
 #include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
+#include "platform/TemplateDump.h"
 #include "platform/Trace.h"
 #include "platform/WindowedDriver.h"
 #include "platform/services/GamepadVibrator.h"
@@ -55,6 +56,9 @@ int Application::main(int argc, char** argv, Bootstrap bootstrap) {
 }
 
 int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap) {
+    if (!options.dumpTemplate.empty()) {
+        return TemplateDump::run(assetsFolder(options, executable), options.dumpTemplate, std::cout, std::cerr);
+    }
     // Everything that can refuse the run is checked before anything starts.
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {

@@ -174,6 +174,8 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view) { s.options.offline = true; return std::string(); }},
     {"--due-notifications", nullptr, "show the local notifications that have fallen due",
      [](ParseState& s, std::string_view) { s.options.dueNotifications = true; return std::string(); }},
+    {"--dump-template", "PATH", "print the object template at resource path PATH as loaded, and exit",
+     [](ParseState& s, std::string_view v) { return setPath(s.options.dumpTemplate, v, "a resource path"); }},
     {"--help", nullptr, "print this help and exit",
      [](ParseState& s, std::string_view) { s.help = true; return std::string(); }},
 };

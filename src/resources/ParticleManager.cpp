@@ -1,19 +1,20 @@
 #include "resources/ParticleManager.h"
 
-#include "foundation/Const.h"
-#include "foundation/QAV.h"
-#include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/ResourceStore.h"
+#include "platform/Scene.h"
 #include "platform/Template.h"
 
 namespace {
-const bool registered = engine::ComponentRegistry::define<ParticleManager>("ParticleManager");
 
 engine::Template* effectTemplate(const std::string& id) {
     engine::ResourceStore* store = engine::ResourceStore::current();
-    return store ? store->findTemplate(Const::PARTICLE_PATH + id) : nullptr;
+    engine::Template* found = store ? store->findTemplate(ParticleManager::PARTICLE_PATH + id) : nullptr;
+    if (!found) engine::Log::error("Effect \"" + id + "\" not shown: no template at " + ParticleManager::PARTICLE_PATH + id);
+    return found;
 }
+
 } // namespace
 
 void ParticleManager::InstantiateVfx(const std::string& id, engine::Vec2 vec, float lifeTime) {
@@ -21,7 +22,7 @@ void ParticleManager::InstantiateVfx(const std::string& id, engine::Vec2 vec, fl
 }
 
 void ParticleManager::InstantiateVfx(const std::string& id, engine::SceneObject* parent, float lifeTime) {
-    pending_.push_back(_InstantiateVfx(id, parent ? parent->ref() : engine::Ref<engine::SceneObject>(), lifeTime));
+    pending_.push_back(_InstantiateVfx(id, parent ? parent->ref() : engine::Ref<engine::SceneObject>{}, lifeTime));
 }
 
 void ParticleManager::update() {
@@ -33,25 +34,34 @@ void ParticleManager::update() {
 
 engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Vec2 vec, float lifeTime) {
     co_await engine::nextPhysicsStep();
-    engine().record("effect", {{"name", id}, {"position", {vec.x, vec.y}}});
-    engine::Template* effect = effectTemplate(id);
+    engine::Template* found = effectTemplate(id);
+    if (!found) co_return;
+    engine::SceneObject* effect = found->instantiate(nullptr, true);
     if (!effect) co_return;
-    engine::SceneObject* made = effect->instantiate(nullptr, false);
-    made->setPosition(engine::Vec3{vec.x, vec.y, 0.0f});
-    made->setRotation(0.0f);
-    engine::Ref<engine::SceneObject> held = made->ref();
-    co_await engine::waitSeconds(lifeTime);
-    if (engine::SceneObject* o = held.get()) engine().scene().destroy(o);
+    effect->setPosition({vec.x, vec.y, 0});
+    effect->setRotation(0);
+    co_await Expire(effect->ref(), std::move(id), lifeTime);
 }
 
 engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Ref<engine::SceneObject> parent, float lifeTime) {
     co_await engine::nextPhysicsStep();
-    engine::Vec3 at{};
-    if (parent) at = parent->position();
-    engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}, {"parent", parent ? parent->name() : ""}});
-    engine::Template* effect = effectTemplate(id);
+    engine::SceneObject* under = parent.get();
+    if (!under) {
+        engine::Log::error("Effect \"" + id + "\" not shown: its parent is gone");
+        co_return;
+    }
+    engine::Template* found = effectTemplate(id);
+    if (!found) co_return;
+    engine::SceneObject* effect = found->instantiate(under, true);
     if (!effect) co_return;
-    engine::Ref<engine::SceneObject> held = effect->instantiate(parent.get(), true)->ref();
-    co_await engine::waitSeconds(lifeTime);
-    if (engine::SceneObject* o = held.get()) engine().scene().destroy(o);
+    co_await Expire(effect->ref(), std::move(id), lifeTime);
+}
+
+engine::Routine ParticleManager::Expire(engine::Ref<engine::SceneObject> effect, std::string id, float lifeTime) {
+    if (engine::SceneObject* o = effect.get()) {
+        const engine::Vec3 at = o->position();
+        engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}});
+    }
+    if (lifeTime > 0) co_await engine::waitSeconds(lifeTime);
+    if (engine::SceneObject* o = effect.get()) scene().destroy(o);
 }
