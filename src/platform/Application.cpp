@@ -10,6 +10,7 @@
 #include "platform/HeadlessDriver.h"
 #include "platform/InputScript.h"
 #include "platform/Log.h"
+#include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
@@ -146,6 +147,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     const fs::path assets = assetsFolder(options, executable);
     Log::info("Resource store: " + assets.string() + "; data folder: " + dataDir.string());
+    auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
+    ResourceStore::setCurrent(resourceStore.get());
 
     auto services = std::make_unique<LocalServices>(
         *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
@@ -253,6 +256,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     engine->shutdown();
     services.reset();
+    ResourceStore::setCurrent(nullptr);
+    resourceStore.reset();
     setSettings(nullptr);
     engine.reset();
     settingsStore.reset();

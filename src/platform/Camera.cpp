@@ -1,10 +1,17 @@
 #include "platform/Camera.h"
 
+#include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SceneObject.h"
 
 namespace engine {
+
+namespace {
+const bool registered = ComponentRegistry::define<Camera>("Camera")
+                            .field("orthographicSize", &Camera::orthographicSize)
+                            .field("backgroundColor", &Camera::backgroundColor);
+}
 
 Camera* Camera::main() {
     Engine* e = Engine::currentOrNull();
