@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -45,7 +46,12 @@ struct Decoder {
 
 } // namespace
 
-FfmpegVideoPlayer::FfmpegVideoPlayer(Engine& engine) : engine_(engine) { engine_.addSystem(this); }
+FfmpegVideoPlayer::FfmpegVideoPlayer(Engine& engine) : engine_(engine) {
+    // The libraries' own chatter stays out of the game's output: a failure is our one line.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    engine_.addSystem(this);
+}
 
 FfmpegVideoPlayer::~FfmpegVideoPlayer() {
     join();
