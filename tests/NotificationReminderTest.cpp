@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -258,6 +259,38 @@ TEST_F(DueNotificationsCommandTest, WithoutNotifySendTheRemindersAreStillPrinted
                          ") `id`\n2026-03-12 10:00:00  -Day two: b\n");
     EXPECT_FALSE(std::filesystem::exists(shown));
     EXPECT_EQ(due("2026-03-12 10:00", tmp.file("nowhere")).out, "");
+}
+
+// The whole road: the game leaves reminders when its run ends, the user's timer shows
+// them as they fall due, and the next start of the game clears what is left.
+TEST(DueNotificationsEndToEndTest, RemindersLeftByTheGameAreShownDayByDayAndClearedByTheNextStart) {
+    testsupport::TempFolder tmp;
+    const std::string data = tmp.file("data");
+    auto game = [&](const std::string& now) {
+        return testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "1", "--seed", "3", "--now", now,
+                                        "--data-dir", data});
+    };
+    auto due = [&](const std::string& now) {
+        return testsupport::runProcess({SUNNYSIDE_BINARY, "--due-notifications", "--data-dir", data, "--now", now},
+                                       {"PATH=" + tmp.file("no-notifier")});
+    };
+    auto lines = [](const std::string& out) { return std::count(out.begin(), out.end(), '\n'); };
+
+    ASSERT_EQ(game("2026-03-10 10:00").exitCode, 0);
+    EXPECT_EQ(due("2026-03-11 10:00").out, ""); // left at 10:00:01
+    const auto first = due("2026-03-11 10:01");
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(lines(first.out), 1);
+    EXPECT_EQ(first.out.rfind("2026-03-11 10:00:01  ", 0), 0u) << first.out;
+    const auto rest = due("2026-03-13 10:01");
+    EXPECT_EQ(lines(rest.out), 2);
+    EXPECT_NE(rest.out.find("2026-03-12 10:00:01  "), std::string::npos);
+    EXPECT_NE(rest.out.find("2026-03-13 10:00:01  "), std::string::npos);
+    EXPECT_EQ(due("2026-03-13 10:02").out, "");
+
+    ASSERT_EQ(game("2026-03-14 09:00").exitCode, 0); // clears, then leaves three new ones
+    EXPECT_EQ(due("2026-03-15 08:59").out, "");
+    EXPECT_EQ(lines(due("2026-03-17 09:01").out), 3);
 }
 
 } // namespace
