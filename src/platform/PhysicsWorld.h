@@ -49,6 +49,9 @@ struct RaycastHit {
 // other side, while still active, gets an exit event once the handler or update
 // that deactivated it has returned; the side that went away gets none.
 //
+// A press of the primary pointer over a collider sends onTap to the components
+// of the collider's object (through the engine's Input and the main camera).
+//
 // Make one after the engine and destroy it before the engine goes; it adds itself
 // to the engine's systems. Components reach it with PhysicsWorld::of(engine()).
 class PhysicsWorld : public EngineSystem {
