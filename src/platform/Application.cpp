@@ -6,29 +6,25 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/AudioSystem.h"
 #include "platform/Engine.h"
 #include "platform/HeadlessDriver.h"
+#include "platform/Input.h"
 #include "platform/InputScript.h"
+#include "platform/Letterbox.h"
 #include "platform/Log.h"
+#include "platform/RenderSystem.h"
 #include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Trace.h"
 #include "platform/WindowedDriver.h"
-#include "platform/Input.h"
-#include "platform/SdlInputTranslator.h"
-#include "platform/services/AdInputShield.h"
+#include "platform/services/GamepadVibrator.h"
 #include "platform/services/AdMode.h"
-#include "platform/RenderContext.h"
-#include "platform/TextureCache.h"
-#include "platform/services/HouseAdPainter.h"
-#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/DueNotifications.h"
 #include "platform/services/LocalClock.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/LocalServices.h"
-
-#include <SDL.h>
 
 namespace engine {
 
@@ -133,6 +129,14 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         Trace* t = trace.get();
         engine->setTraceWriter([t](std::string_view kind, const nlohmann::json& fields) { t->write(kind, fields); });
     }
+    // Headless runs and --mute open no audio device; their sounds still play on
+    // the clock and reach the trace. Vibration rumbles a gamepad in a window.
+    auto audio = std::make_unique<AudioSystem>(
+        *engine, options.headless || options.mute ? AudioSystem::Output::Silent : AudioSystem::Output::Device);
+    if (options.mute) Log::info("Sound is off (--mute)");
+    std::unique_ptr<GamepadVibrator> gamepad;
+    if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();
+    Vibrator::install(gamepad.get());
     startLocalClock(options);
 
     const fs::path dataDir = dataFolder(options);
@@ -150,15 +154,16 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
     ResourceStore::setCurrent(resourceStore.get());
 
+    // The outside services' stand-ins, installed for the game to find.
     auto services = std::make_unique<LocalServices>(
         *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
-    AdInputShield& shield = services->shield();
 
     if (bootstrap) bootstrap(*engine);
 
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
-    const float aspect = static_cast<float>(height) / static_cast<float>(width);
+    const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
+    if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
     if (options.headless) {
         HeadlessDriver::Settings hs;
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
@@ -168,25 +173,23 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
         if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
         if (options.frames) hs.stopAfterFrames = *options.frames;
+        // The screen the game sees is the picture of a window of that size.
+        const PixelRect picture = Letterbox::fit(width, height);
+        Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
         driver.setScript(std::move(script));
-        Input& input = Input::of(*engine);
-        input.setScreenSize(width, height);
-        driver.setEventSink([&](const ScriptEvent& e) {
-            // An advert that is up gets the player's presses before the game does.
-            using K = ScriptEvent::Kind;
-            if (e.kind == K::KeyDown || e.kind == K::KeyUp) {
-                if (shield.takesKey()) return;
-            } else {
-                const auto phase = e.kind == K::Down ? AdInputShield::Phase::Down
-                                   : e.kind == K::Move ? AdInputShield::Phase::Move
-                                                        : AdInputShield::Phase::Up;
-                if (shield.takesPointer(phase, {e.x, e.y}, aspect)) return;
+        if (screenshot) {
+            std::string error;
+            if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
+                std::cerr << "sunnyside: --screenshot: " << error << "\n";
+                return 1;
             }
-            input.pushScriptEvent(e);
-        });
-        (void)width;
-        (void)height;
+            // With no stop condition the run ends once the picture is written.
+            if (!hs.stopAfter && !hs.stopAfterFrames) {
+                RenderSystem* render = &RenderSystem::of(*engine);
+                driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
+            }
+        }
         driver.run();
     } else {
         WindowedDriver::Settings ws;
@@ -199,54 +202,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             std::cerr << error << "\n";
             return 1;
         }
-        SdlInputTranslator translator(Input::of(*engine));
-        driver.setEventHook([&](const SDL_Event& e) {
-            translator.syncSizes(driver.window(), driver.renderer());
-            // An advert that is up gets the player's presses before the game does.
-            const Input& in = Input::of(*engine);
-            const float w = static_cast<float>(std::max(in.screenWidth(), 1));
-            const float h = static_cast<float>(std::max(in.screenHeight(), 1));
-            auto pointer = [&](AdInputShield::Phase phase, Vec2 screen) {
-                return shield.takesPointer(phase, {screen.x / w, screen.y / h}, h / w);
-            };
-            bool taken = false;
-            switch (e.type) {
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    taken = pointer(e.type == SDL_MOUSEBUTTONDOWN ? AdInputShield::Phase::Down : AdInputShield::Phase::Up,
-                                    translator.windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    taken = pointer(AdInputShield::Phase::Move,
-                                    translator.windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION:
-                taken = pointer(e.type == SDL_FINGERDOWN ? AdInputShield::Phase::Down
-                                : e.type == SDL_FINGERUP ? AdInputShield::Phase::Up
-                                                         : AdInputShield::Phase::Move,
-                                translator.touchToScreen(e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                taken = shield.takesKey();
-                break;
-            default:
-                break;
-            }
-            if (!taken) translator.handle(e);
-        });
-        TextureCache textures(driver.renderer());
-        driver.setDrawHook([&](SDL_Renderer* renderer, int w, int h) {
-            SDL_SetRenderDrawColor(renderer, 250, 236, 200, 255);
-            SDL_RenderClear(renderer);
-            // Adverts go over everything else.
-            const RenderContext context(renderer, textures, {0, 0, static_cast<float>(w), static_cast<float>(h)}, nullptr);
-            HouseAdPainter::paint(context, services->ads().screen());
-        });
         std::optional<Ticks> stop;
         if (options.seconds) stop = secondsToTicks(*options.seconds);
         driver.run(stop);
@@ -254,6 +209,21 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     // However the run ends, the game hears "app paused" first.
     engine->reportPauseBeforeLeaving();
 
+    int status = 0;
+    if (screenshot) {
+        const RenderSystem& render = RenderSystem::of(*engine);
+        if (render.screenshotState() == RenderSystem::ShotState::Pending) {
+            std::cerr << "sunnyside: --screenshot: the run ended at " << engine->time().unscaledTime()
+                      << " s, before the frame at " << *options.screenshotAt << " s was drawn\n";
+            status = 1;
+        } else if (render.screenshotState() == RenderSystem::ShotState::Failed) {
+            std::cerr << "sunnyside: --screenshot: " << render.screenshotError() << "\n";
+            status = 1;
+        }
+    }
+
+    gamepad.reset();
+    audio.reset();
     engine->shutdown();
     services.reset();
     ResourceStore::setCurrent(nullptr);
@@ -261,7 +231,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     setSettings(nullptr);
     engine.reset();
     settingsStore.reset();
-    return 0;
+    return status;
 }
 
 } // namespace engine

@@ -11,7 +11,7 @@ namespace {
 const bool registered = ComponentRegistry::define<Camera>("Camera")
                             .field("orthographicSize", &Camera::orthographicSize)
                             .field("backgroundColor", &Camera::backgroundColor);
-}
+} // namespace
 
 Camera* Camera::main() {
     Engine* e = Engine::currentOrNull();

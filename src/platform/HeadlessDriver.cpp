@@ -1,6 +1,7 @@
 #include "platform/HeadlessDriver.h"
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 
 namespace engine {
 
@@ -20,6 +21,8 @@ std::uint64_t HeadlessDriver::run() {
                 engine_.postAppPause(false);
             } else if (sink_) {
                 sink_(e);
+            } else {
+                Input::of(engine_).pushScriptEvent(e);
             }
         }
         engine_.runFrame(settings_.frameStep);
@@ -30,6 +33,7 @@ std::uint64_t HeadlessDriver::run() {
             engine_.reportPauseBeforeLeaving();
             break;
         }
+        if (stopWhen_ && stopWhen_()) break;
     }
     return frames;
 }

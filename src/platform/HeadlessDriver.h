@@ -29,7 +29,10 @@ public:
 
     void setScript(std::vector<ScriptEvent> events) { script_ = std::move(events); }
     // Receives pointer and key events; app pause and resume go to the engine directly.
+    // Without a sink they go to the engine's Input.
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
+    // Ends the run after the first frame at whose end `done` says true.
+    void setStopWhen(std::function<bool()> done) { stopWhen_ = std::move(done); }
     // Called after every frame (screenshots, checks).
     void setAfterFrame(FrameHook hook) { afterFrame_ = std::move(hook); }
 
@@ -42,6 +45,7 @@ private:
     std::vector<ScriptEvent> script_;
     EventSink sink_;
     FrameHook afterFrame_;
+    std::function<bool()> stopWhen_;
 };
 
 } // namespace engine

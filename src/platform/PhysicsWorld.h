@@ -89,8 +89,12 @@ public:
     // All colliders containing the point, in creation order.
     std::vector<Collider*> overlapPointAll(Vec2 worldPoint, bool hitTriggers = true);
     // The objects whose colliders contain the point, each once, in the creation
-    // order of their first such collider. Pointer presses send onTap to these.
+    // order of their first such collider.
     std::vector<SceneObject*> objectsAt(Vec2 worldPoint);
+    // Sends onTap to the enabled components of the objects under a screen point
+    // (pixels, y up) as the main camera sees it. Every press of the primary
+    // pointer comes here when input is sampled.
+    void tapAt(Vec2 screenPosition);
 
     std::uint64_t stepCount() const { return steps_; }
     std::size_t bodyCount() const;
@@ -101,6 +105,7 @@ private:
     friend class Rigidbody;
     friend class Collider;
     friend class HingeJoint;
+    friend class PhysicsReplica;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
     struct Delivery {

@@ -27,10 +27,9 @@ RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures, Pix
         eye_ = camera->object().position().xy();
         cameraRotation_ = camera->object().rotation();
         halfH_ = camera->orthographicSize;
-        halfW_ = camera->halfWidth();
-    } else if (picture.h > 0) {
-        halfW_ = halfH_ * picture.w / picture.h;
     }
+    // As much to each side as the picture's shape allows.
+    if (picture.h > 0) halfW_ = halfH_ * picture.w / picture.h;
     if (halfW_ <= 0 || !std::isfinite(halfW_)) halfW_ = 1;
     if (halfH_ <= 0 || !std::isfinite(halfH_)) halfH_ = 1;
     ppuX_ = picture_.w / (2.0f * halfW_);

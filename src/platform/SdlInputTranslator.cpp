@@ -21,7 +21,15 @@ void SdlInputTranslator::setSizes(int windowWidth, int windowHeight, int outputW
     windowHeight_ = std::max(1, windowHeight);
     outputWidth_ = std::max(1, outputWidth);
     outputHeight_ = std::max(1, outputHeight);
-    if (Input* in = input_.get()) in->setScreenSize(outputWidth_, outputHeight_);
+    setPicture(0, 0, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_));
+}
+
+void SdlInputTranslator::setPicture(float x, float y, float width, float height) {
+    pictureX_ = x;
+    pictureY_ = y;
+    pictureW_ = std::max(1.0f, width);
+    pictureH_ = std::max(1.0f, height);
+    if (Input* in = input_.get()) in->setScreenSize(static_cast<int>(pictureW_), static_cast<int>(pictureH_));
 }
 
 void SdlInputTranslator::syncSizes(SDL_Window* window, SDL_Renderer* renderer) {
@@ -38,11 +46,15 @@ void SdlInputTranslator::syncSizes(SDL_Window* window, SDL_Renderer* renderer) {
 Vec2 SdlInputTranslator::windowToScreen(float x, float y) const {
     const float sx = static_cast<float>(outputWidth_) / static_cast<float>(windowWidth_);
     const float sy = static_cast<float>(outputHeight_) / static_cast<float>(windowHeight_);
-    return {x * sx, static_cast<float>(outputHeight_) - y * sy};
+    return outputToPicture(x * sx, y * sy);
 }
 
 Vec2 SdlInputTranslator::touchToScreen(float x, float y) const {
-    return {x * static_cast<float>(outputWidth_), (1.0f - y) * static_cast<float>(outputHeight_)};
+    return outputToPicture(x * static_cast<float>(outputWidth_), y * static_cast<float>(outputHeight_));
+}
+
+Vec2 SdlInputTranslator::outputToPicture(float x, float y) const {
+    return {std::clamp(x - pictureX_, 0.0f, pictureW_), std::clamp(pictureY_ + pictureH_ - y, 0.0f, pictureH_)};
 }
 
 bool SdlInputTranslator::mouseButton(std::uint32_t which, int button, bool down, int x, int y) {

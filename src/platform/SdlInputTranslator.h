@@ -36,6 +36,11 @@ public:
     // size also becomes the input's screen size. Call when either may change.
     void setSizes(int windowWidth, int windowHeight, int outputWidth, int outputHeight);
     void syncSizes(SDL_Window* window, SDL_Renderer* renderer);
+    // The game's picture inside the output (pixels, origin top left) when it is
+    // letterboxed; positions are then pixels of the picture (outside it clamped to
+    // its edge), and the picture's size is the input's screen size. setSizes
+    // resets it to the whole output.
+    void setPicture(float x, float y, float width, float height);
 
     // True if the event was input that reached the engine.
     bool handle(const SDL_Event& event);
@@ -50,6 +55,8 @@ public:
 
     Vec2 windowToScreen(float x, float y) const;
     Vec2 touchToScreen(float x, float y) const;
+    // Output pixels (origin top left) as screen pixels of the picture (origin bottom left).
+    Vec2 outputToPicture(float x, float y) const;
 
 private:
     enum class Holder { None, Mouse, Finger };
@@ -57,6 +64,7 @@ private:
     Ref<Input> input_;
     int windowWidth_ = 1, windowHeight_ = 1;
     int outputWidth_ = 1, outputHeight_ = 1;
+    float pictureX_ = 0, pictureY_ = 0, pictureW_ = 1, pictureH_ = 1;
     Holder holder_ = Holder::None;
     std::int64_t touchId_ = 0, fingerId_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -56,7 +57,8 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
             Log::error("Sprite file cannot be read: " + file.string());
             return nullptr;
         }
-        source->svgText_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        source->svgText_ = withPercentGradients(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -80,6 +82,40 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
     source->width_ = image->w;
     source->height_ = image->h;
     return source;
+}
+
+std::string SpriteSource::withPercentGradients(const std::string& svg) {
+    if (svg.find("Gradient") == std::string::npos) return svg;
+    static const std::regex tag(R"(<(linear|radial)Gradient\b[^>]*>)");
+    static const std::regex coordinate(R"re(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)\s*=\s*"\s*([-+]?(?:\d+\.?\d*|\.\d+))\s*")re");
+    std::string out;
+    out.reserve(svg.size() + 64);
+    auto last = svg.cbegin();
+    for (std::sregex_iterator it(svg.begin(), svg.end(), tag), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        last = m[0].second;
+        const std::string element = m.str(0);
+        if (element.find("userSpaceOnUse") != std::string::npos) {
+            out += element;
+            continue;
+        }
+        std::string rewritten;
+        auto from = element.cbegin();
+        for (std::sregex_iterator a(element.begin(), element.end(), coordinate), aend; a != aend; ++a) {
+            const std::smatch& attr = *a;
+            rewritten.append(from, attr[0].first);
+            from = attr[0].second;
+            const double fraction = std::stod(attr.str(2));
+            std::ostringstream value;
+            value << attr.str(1) << "=\"" << fraction * 100.0 << "%\"";
+            rewritten += value.str();
+        }
+        rewritten.append(from, element.cend());
+        out += rewritten;
+    }
+    out.append(last, svg.cend());
+    return out;
 }
 
 std::shared_ptr<const SpriteSource> SpriteSource::get(const std::filesystem::path& file) {

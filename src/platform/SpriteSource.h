@@ -35,6 +35,12 @@ public:
     // The bitmap's pixels (null for SVGs); owned by the source.
     SDL_Surface* bitmap() const { return bitmap_; }
 
+    // SVG text with the gradients made drawable by the rasteriser: a gradient in
+    // the units of the shape it fills (the default) may give its coordinates as
+    // fractions ("1") or percentages ("100%"); the rasteriser reads only
+    // percentages right, so fractions are written as percentages.
+    static std::string withPercentGradients(const std::string& svg);
+
 private:
     SpriteSource() = default;
     static std::shared_ptr<SpriteSource> load(const std::filesystem::path& file);

@@ -6,13 +6,20 @@
 #include <cstdlib>
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Letterbox.h"
 #include "platform/Log.h"
+#include "platform/RenderSystem.h"
+#include "platform/SdlInputTranslator.h"
 
 namespace engine {
 
 WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engine), settings_(std::move(settings)) {}
 
 WindowedDriver::~WindowedDriver() {
+    // The render system's textures belong to the window's renderer.
+    if (RenderSystem* render = RenderSystem::find(engine_); render && render->renderer() == renderer_) render->useWindow(nullptr);
+    translator_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
@@ -46,6 +53,7 @@ bool WindowedDriver::open(std::string& error) {
         error = std::string("sunnyside: cannot open a window (") + SDL_GetError() + "); run it with --headless to play without a window";
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, 90, 160);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) {
@@ -54,14 +62,28 @@ bool WindowedDriver::open(std::string& error) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
-    Log::info(std::string("Drawing with the ") + info.name + " renderer");
+    Log::info(std::string("Drawing with the ") + info.name + " renderer" +
+              ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
+    translator_ = std::make_unique<SdlInputTranslator>(Input::of(engine_));
+    RenderSystem::of(engine_).useWindow(renderer_);
+    syncSizes();
     return true;
+}
+
+void WindowedDriver::syncSizes() {
+    if (!translator_) return;
+    translator_->syncSizes(window_, renderer_);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    const PixelRect picture = Letterbox::fit(w, h);
+    translator_->setPicture(picture.x, picture.y, picture.w, picture.h);
 }
 
 void WindowedDriver::toggleFullscreen() {
     if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    syncSizes();
 }
 
 bool WindowedDriver::pollEvents() {
@@ -76,6 +98,10 @@ bool WindowedDriver::pollEvents() {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.postAppPause(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine_.appPaused()) engine_.postAppPause(false);
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                syncSizes();
+            }
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
@@ -86,14 +112,29 @@ bool WindowedDriver::pollEvents() {
         default:
             break;
         }
+        if (translator_) translator_->handle(e);
         if (eventHook_) eventHook_(e);
     }
     return open;
 }
 
+void WindowedDriver::waitForNextFrame(std::uint64_t& deadline) {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const int fps = std::clamp(engine_.targetFrameRate(), 1, 1000);
+    const Uint64 frame = freq / static_cast<Uint64>(fps);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    // A frame that overran starts the schedule afresh rather than rushing to catch up.
+    deadline = (deadline + frame < now) ? now : deadline + frame;
+    while (SDL_GetPerformanceCounter() + freq / 1000 < deadline) {
+        const Uint64 left = deadline - SDL_GetPerformanceCounter();
+        SDL_Delay(static_cast<Uint32>(std::max<Uint64>(1, left * 1000 / freq - 1)));
+    }
+}
+
 void WindowedDriver::run(std::optional<Ticks> stopAfter) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
+    std::uint64_t deadline = last;
     Ticks elapsed = 0;
     // A stall (a dragged window, a breakpoint) counts as at most a quarter second.
     const Ticks maxStep = kTicksPerSecond / 4;
@@ -107,16 +148,13 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
         const double seconds = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         const Ticks step = std::min(secondsToTicks(seconds), maxStep);
-        engine_.runFrame(step);
+        engine_.runFrame(step); // the render system draws at its end
         elapsed += step;
 
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
         if (drawHook_) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
             drawHook_(renderer_, w, h);
-        } else {
-            SDL_SetRenderDrawColor(renderer_, 250, 236, 200, 255);
-            SDL_RenderClear(renderer_);
         }
         SDL_RenderPresent(renderer_);
         if (afterFrame_) afterFrame_(engine_);
@@ -126,12 +164,7 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
             break;
         }
         if (stopAfter && elapsed >= *stopAfter) break;
-
-        // Pace to the target frame rate.
-        const int fps = std::max(1, engine_.targetFrameRate());
-        const double frameSeconds = 1.0 / fps;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / static_cast<double>(freq);
-        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000.0));
+        waitForNextFrame(deadline);
     }
 }
 

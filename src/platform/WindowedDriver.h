@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,9 +15,15 @@ union SDL_Event;
 namespace engine {
 
 class Engine;
+class SdlInputTranslator;
 
 // Runs the frame loop in an SDL window on the real clock, paced to the game's
-// target frame rate (with vsync where the driver has it).
+// target frame rate (with vsync where the driver has it). The window is resizable
+// and drawn at the display's real pixel density; Alt+Enter toggles full screen.
+// The render system draws each frame into the window (the game's picture
+// letterboxed), and the mouse, touches and keys reach Input through the
+// letterbox, as positions on the picture. Losing the focus is "app paused",
+// regaining it "app resumed".
 class WindowedDriver {
 public:
     struct Settings {
@@ -25,6 +33,7 @@ public:
         std::string title = "Sunnyside";
     };
     using EventHook = std::function<void(const SDL_Event&)>;
+    // Draws over the frame the render system drew, before it is shown.
     using DrawHook = std::function<void(SDL_Renderer*, int outputWidth, int outputHeight)>;
     using FrameHook = std::function<void(Engine&)>;
 
@@ -52,12 +61,15 @@ public:
 
 private:
     bool pollEvents(); // false once the window was closed
+    void syncSizes();
+    void waitForNextFrame(std::uint64_t& deadline);
 
     Engine& engine_;
     Settings settings_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool sdlStarted_ = false;
+    std::unique_ptr<SdlInputTranslator> translator_;
     EventHook eventHook_;
     DrawHook drawHook_;
     FrameHook afterFrame_;

@@ -2,56 +2,88 @@
 
 #include "foundation/PreLoader.h"
 #include "platform/AudioSource.h"
+#include "platform/AudioSystem.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Settings.h"
 
 namespace {
+
 const bool registered = engine::ComponentRegistry::define<AudioManager>("AudioManager");
 
-const char* const kSfxNames[Const::TOTAL_SFX] = {"click", "win", "lose", "leave", "pause",
-                                                 "bounce", "particle", "wohoo", "water_splash"};
-const char* const kBgmNames[Const::TOTAL_BGM] = {"bgm", "bonus"};
+// Both players live on the manager's object and play only when the manager
+// tells them to.
+engine::AudioSource* addPlayer(engine::SceneObject& holder) {
+    engine::AudioSource* player = holder.addComponent<engine::AudioSource>();
+    player->playOnAwake = false;
+    return player;
+}
+
+// Loads the clip at `path` (an empty clip when there is none) and decodes it
+// now, so that playing it later loads nothing.
+engine::Routine loadClip(std::string path, engine::AudioClipAsset& into) {
+    engine::AudioClipAsset kept;
+    co_await Quillmoss::PreLoader::LoadAudio(std::move(path), [&kept](const engine::AudioClipAsset* clip) {
+        if (clip) kept = *clip;
+    });
+    if (engine::AudioSystem* audio = engine::AudioSystem::current()) audio->prepare(kept);
+    into = kept;
+}
+
+template <class Table>
+bool inTable(const Table& table, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < table.size();
+}
+
 } // namespace
 
-engine::Routine AudioManager::Preload() {
-    engine::AudioSource* music = object().addComponent<engine::AudioSource>();
-    music->playOnAwake = false;
-    audioSourceBGM = music->ref<engine::AudioSource>();
-    engine::AudioSource* effects = object().addComponent<engine::AudioSource>();
-    effects->playOnAwake = false;
-    audioSourceSFX = effects->ref<engine::AudioSource>();
+std::string AudioManager::SBSFX(int tag) {
+    switch (static_cast<Enums::SFX>(tag)) {
+    case Enums::SFX::CLICK: return "click";
+    case Enums::SFX::WIN: return "win";
+    case Enums::SFX::LOSE: return "lose";
+    case Enums::SFX::EXIT: return "leave";
+    case Enums::SFX::PAUSE: return "pause";
+    case Enums::SFX::BOUNCE: return "bounce";
+    case Enums::SFX::PARTICLE: return "particle";
+    case Enums::SFX::WOHOO: return "wohoo";
+    case Enums::SFX::WATER_SPLASH: return "water_splash";
+    }
+    return "";
+}
 
-    for (int i = 0; i < Const::TOTAL_SFX; ++i) {
-        engine::AudioClipAsset kept;
-        co_await Quillmoss::PreLoader::LoadAudio(Const::SFX_PATH + kSfxNames[i], [&kept](const engine::AudioClipAsset* clip) {
-            if (clip) kept = *clip;
-        });
-        SFXClip[i] = kept;
+std::string AudioManager::SBBGM(int tag) {
+    switch (static_cast<Enums::BGM>(tag)) {
+    case Enums::BGM::BGM: return "bgm";
+    case Enums::BGM::BONUS: return "bonus";
     }
-    for (int i = 0; i < Const::TOTAL_BGM; ++i) {
-        engine::AudioClipAsset kept;
-        co_await Quillmoss::PreLoader::LoadAudio(Const::BGM_PATH + kBgmNames[i], [&kept](const engine::AudioClipAsset* clip) {
-            if (clip) kept = *clip;
-        });
-        BGMClip[i] = kept;
-    }
+    return "";
+}
+
+engine::Routine AudioManager::Preload() {
+    audioSourceBGM = addPlayer(object())->ref<engine::AudioSource>();
+    audioSourceSFX = addPlayer(object())->ref<engine::AudioSource>();
+
+    for (int i = 0; i < Const::TOTAL_SFX; ++i) co_await loadClip(Const::SFX_PATH + SBSFX(i), SFXClip[i]);
+    for (int i = 0; i < Const::TOTAL_BGM; ++i) co_await loadClip(Const::BGM_PATH + SBBGM(i), BGMClip[i]);
 }
 
 void AudioManager::PlayBGM(Enums::BGM bgm) {
     engine::AudioSource* music = audioSourceBGM.get();
-    if (!music) return;
+    const int index = static_cast<int>(bgm);
+    if (!music || !inTable(BGMClip, index)) return;
     music->loop = true;
-    music->clip = BGMClip[static_cast<int>(bgm)];
+    music->clip = BGMClip[static_cast<std::size_t>(index)];
     music->Play();
 }
 
 void AudioManager::PlaySound(Enums::SFX sfx) {
     engine::AudioSource* effects = audioSourceSFX.get();
-    if (!effects) return;
-    const engine::AudioClipAsset& clip = SFXClip[static_cast<int>(sfx)];
+    const int index = static_cast<int>(sfx);
+    if (!effects || !inTable(SFXClip, index)) return;
+    const engine::AudioClipAsset& clip = SFXClip[static_cast<std::size_t>(index)];
     effects->clip = clip;
     effects->loop = false;
-    if (clip) effects->PlayOneShot(clip);
+    effects->PlayOneShot(clip);
 }
 
 void AudioManager::MuteSound(bool sound) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "foundation/Const.h"
 #include "foundation/Enums.h"
@@ -13,7 +14,11 @@ namespace engine {
 class AudioSource;
 }
 
-// Music and sound effects: loads the clips at start-up and plays them on two players.
+// The game's music and sound effects. Start-up loads every clip once into the two
+// tables; afterwards the game names a sound by its SFX or BGM member and the
+// manager plays it on one of its two players: the music player loops one track
+// at a time, the effects player lays one-shots over each other. The sound switch
+// of the menu mutes both players and remembers its choice in the settings.
 class AudioManager : public SingletonComponent<AudioManager> {
 public:
     std::array<engine::AudioClipAsset, Const::TOTAL_SFX> SFXClip;
@@ -21,10 +26,24 @@ public:
     engine::Ref<engine::AudioSource> audioSourceBGM;
     engine::Ref<engine::AudioSource> audioSourceSFX;
 
-    // Makes the two players and loads every clip; ends when the last clip is loaded.
+    // Adds the music player, then the effects player, to this object and loads
+    // the clips one after another (effects in SFX order, then music), each load
+    // taking one physics step; ends when the last clip is in its table. A missing
+    // clip leaves its slot empty, and playing it later plays nothing.
     engine::Routine Preload();
+
+    // Switches the music to `bgm`, looping, from its start.
     void PlayBGM(Enums::BGM bgm);
+    // Plays `sfx` once over whatever the effects player is playing.
     void PlaySound(Enums::SFX sfx);
+    // true mutes the effects (stored as "MuteSFX" 0), false unmutes them ("MuteSFX" 1).
     void MuteSound(bool sound);
+    // true mutes the music (stored as "MuteBGM" 0), false unmutes it ("MuteBGM" 1).
+    // Muted music keeps playing silently and is heard again where it has got to.
     void MuteBGM(bool sound);
+
+private:
+    // The clip file names; empty text for a value outside the enumeration.
+    static std::string SBSFX(int tag);
+    static std::string SBBGM(int tag);
 };

@@ -1,0 +1,85 @@
+#include "platform/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/ScreenControl.h"
+#include "platform/ScreenInput.h"
+#include "platform/ScreenRect.h"
+
+namespace engine {
+
+namespace {
+const bool registered = ComponentRegistry::define<Canvas>("Canvas")
+                            .field("referenceResolution", &Canvas::referenceResolution)
+                            .field("sortingOrder", &Canvas::sortingOrder)
+                            .field("capturesInput", &Canvas::capturesInput);
+
+void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::vector<Canvas::Entry>& out) {
+    ScreenPlacement placement = parent;
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* rect = dynamic_cast<ScreenRect*>(c.get())) {
+            placement = rect->place(parent);
+            break;
+        }
+    }
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* control = dynamic_cast<ScreenControl*>(c.get())) tint = RenderContext::multiply(tint, control->stateTint());
+    }
+    out.push_back({&object, placement, tint});
+    for (const auto& child : object.children()) {
+        if (child->activeInHierarchy() && !child->isDestroyed()) walk(*child, placement, tint, out);
+    }
+}
+
+} // namespace
+
+void Canvas::awake() { ScreenInput::of(engine()); }
+
+float Canvas::unitPixels(float screenWidth) const {
+    const float ref = referenceResolution.x > 0 ? referenceResolution.x : 1080.0f;
+    return screenWidth > 0 ? screenWidth / ref : 1.0f;
+}
+
+ScreenBox Canvas::bounds(float screenWidth, float screenHeight) const {
+    const float k = unitPixels(screenWidth);
+    return {0, 0, screenWidth / k, screenHeight / k};
+}
+
+std::vector<Canvas::Entry> Canvas::layout(float screenWidth, float screenHeight) const {
+    std::vector<Entry> out;
+    ScreenPlacement root;
+    root.local = bounds(screenWidth, screenHeight);
+    // The canvas object itself fills the canvas; its children lay out inside.
+    out.push_back({&object(), root, Color::white()});
+    for (const auto& child : object().children()) {
+        if (child->activeInHierarchy() && !child->isDestroyed()) walk(*child, root, Color::white(), out);
+    }
+    return out;
+}
+
+PixelRect Canvas::toPixels(const ScreenBox& box, const PixelRect& picture, float unitPixels) {
+    return {picture.x + box.x * unitPixels, picture.y + picture.h - (box.y + box.h) * unitPixels, box.w * unitPixels,
+            box.h * unitPixels};
+}
+
+std::vector<Canvas*> Canvas::inDrawingOrder(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (Component* c : scene.components()) {
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (!canvas) continue;
+        bool nested = false;
+        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(canvas);
+    }
+    // Creation order already; the sort keeps it among equal sorting orders.
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,359 @@
+// Drawing a scene off-screen with the software renderer (pinned, so pixels are
+// exact): world shapes under the camera, sorting, the canvas over the world, the
+// letterbox, screenshots at a given time, and SVG sprites.
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "ProcessRunner.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Input.h"
+#include "platform/Letterbox.h"
+#include "platform/OffscreenTarget.h"
+#include "platform/RenderSystem.h"
+#include "platform/ScreenImage.h"
+#include "platform/ScreenRect.h"
+#include "platform/ShapeRenderer.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/SpriteSource.h"
+
+namespace {
+
+using engine::Color;
+using engine::OffscreenTarget;
+using engine::PixelRect;
+using engine::RenderSystem;
+using engine::Vec2;
+using Pixel = OffscreenTarget::Pixel;
+
+class RenderSystemTest : public testsupport::EngineTest {
+protected:
+    RenderSystem& render = RenderSystem::of(engine);
+
+    void open(int w, int h) {
+        std::string error;
+        ASSERT_TRUE(render.useOffscreen(w, h, error)) << error;
+        ASSERT_EQ(render.rendererName(), "software");
+    }
+    engine::Camera* camera(float halfHeight = 5, Color background = Color::black()) {
+        auto* c = scene().createObject("Camera")->addComponent<engine::Camera>();
+        c->orthographicSize = halfHeight;
+        c->backgroundColor = background;
+        return c;
+    }
+    engine::ShapeRenderer* box(Vec2 at, Vec2 size, Color color, int layer = 0, int order = 0) {
+        auto* o = scene().createObject("Box");
+        o->setPosition({at.x, at.y, 0});
+        auto* s = o->addComponent<engine::ShapeRenderer>();
+        s->size = size;
+        s->color = color;
+        s->sortingLayer = layer;
+        s->orderInLayer = order;
+        return s;
+    }
+    engine::SceneObject* canvasObject() {
+        auto* o = scene().createObject("Canvas");
+        o->addComponent<engine::Canvas>();
+        return o;
+    }
+    engine::ScreenImage* panel(engine::SceneObject* parent, Vec2 anchor, Vec2 pivot, Vec2 size, Color color) {
+        auto* o = scene().createObject("Panel", parent);
+        auto* r = o->addComponent<engine::ScreenRect>();
+        r->anchorMin = r->anchorMax = anchor;
+        r->pivot = pivot;
+        r->size = size;
+        auto* image = o->addComponent<engine::ScreenImage>();
+        image->color = color;
+        return image;
+    }
+    Pixel at(int x, int y) const { return render.offscreen()->pixel(x, y); }
+    void draw() {
+        runFrames(1);
+        render.drawFrame(true);
+    }
+};
+
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kBlack{0, 0, 0, 255};
+constexpr Pixel kWhite{255, 255, 255, 255};
+
+// 540 × 960 with a half-height of 5 units: 96 pixels a unit, the origin at (270, 480).
+TEST_F(RenderSystemTest, WorldShapesLandWhereTheCameraShowsThem) {
+    open(540, 960);
+    camera(5, Color::white());
+    box({0, 0}, {1, 1}, {1, 0, 0});     // pixels 222..318 × 432..528
+    box({2, 3}, {0.5f, 0.5f}, {0, 0, 1}); // centre (462, 192)
+    draw();
+    EXPECT_EQ(at(270, 480), kRed);
+    EXPECT_EQ(at(224, 434), kRed);
+    EXPECT_EQ(at(316, 526), kRed);
+    EXPECT_EQ(at(219, 480), kWhite);
+    EXPECT_EQ(at(321, 480), kWhite);
+    EXPECT_EQ(at(462, 192), kBlue);
+    EXPECT_EQ(at(462, 230), kWhite);
+    EXPECT_EQ(at(5, 5), kWhite);
+}
+
+TEST_F(RenderSystemTest, TheCameraFollowsItsObject) {
+    open(540, 960);
+    camera(5, Color::white())->object().setPosition({1, 0, -10});
+    box({1, 0}, {0.5f, 0.5f}, {1, 0, 0});
+    draw();
+    EXPECT_EQ(at(270, 480), kRed);
+    EXPECT_EQ(at(270 - 96, 480), kWhite);
+}
+
+struct OrderCase {
+    const char* name;
+    int firstLayer, firstOrder, secondLayer, secondOrder;
+    bool secondOnTop;
+};
+
+class RenderOrderTest : public RenderSystemTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(RenderOrderTest, OverlappingShapesDrawByLayerThenOrderThenCreation) {
+    const OrderCase c = GetParam();
+    open(540, 960);
+    camera();
+    box({0, 0}, {1, 1}, {1, 0, 0}, c.firstLayer, c.firstOrder);
+    box({0, 0}, {1, 1}, {0, 1, 0}, c.secondLayer, c.secondOrder);
+    draw();
+    EXPECT_EQ(at(270, 480), c.secondOnTop ? kGreen : kRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sorting, RenderOrderTest,
+                         ::testing::Values(OrderCase{"SameEverythingLaterOnTop", 0, 0, 0, 0, true},
+                                           OrderCase{"HigherLayerWinsOverLaterCreation", 1, 0, 0, 5, false},
+                                           OrderCase{"HigherOrderInLayerWins", 0, 3, 0, 1, false},
+                                           OrderCase{"BackgroundLayerBehind", 0, 0, -1, 9, false},
+                                           OrderCase{"UiLayerInFront", 1, 0, 2, -4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderSystemTest, TheCanvasDrawsOverTheWorldInChildOrder) {
+    open(540, 960);
+    camera();
+    box({0, 0}, {20, 20}, {1, 0, 0}, 2, 100); // the whole world, on the topmost layer
+    auto* canvas = canvasObject();
+    // 1080 canvas units over 540 pixels: half a pixel a unit.
+    panel(canvas, {0, 1}, {0, 1}, {200, 200}, {0, 0, 1});       // top left, pixels 0..100
+    panel(canvas, {0, 1}, {0, 1}, {100, 100}, {0, 1, 0});       // later child, on top of it
+    panel(canvas, {1, 0}, {1, 0}, {400, 100}, Color::white());  // bottom right, 200 × 50 pixels
+    draw();
+    EXPECT_EQ(at(25, 25), kGreen);
+    EXPECT_EQ(at(75, 75), kBlue);
+    EXPECT_EQ(at(120, 120), kRed);
+    EXPECT_EQ(at(539, 959), kWhite);
+    EXPECT_EQ(at(345, 915), kWhite);
+    EXPECT_EQ(at(335, 905), kRed);
+}
+
+TEST_F(RenderSystemTest, AlphaBlendsAndHiddenElementsDrawNothing) {
+    open(540, 960);
+    camera(5, Color::white());
+    box({0, 0}, {1, 1}, {0, 0, 0, 0.5f});
+    auto* canvas = canvasObject();
+    panel(canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 1, 0})->object().setActive(false);
+    draw();
+    const Pixel p = at(270, 480);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.g, 128, 2);
+    EXPECT_NEAR(p.b, 128, 2);
+}
+
+struct LetterboxCase {
+    const char* name;
+    int w, h;
+    PixelRect picture;
+};
+
+class LetterboxTest : public ::testing::TestWithParam<LetterboxCase> {};
+
+TEST_P(LetterboxTest, ThePortraitPictureIsCentredAtTheLargestSizeThatFits) {
+    const LetterboxCase c = GetParam();
+    EXPECT_EQ(engine::Letterbox::fit(c.w, c.h), c.picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LetterboxTest,
+                         ::testing::Values(LetterboxCase{"Exact", 540, 960, {0, 0, 540, 960}},
+                                           LetterboxCase{"HiDpiExact", 1080, 1920, {0, 0, 1080, 1920}},
+                                           LetterboxCase{"OnePixelOffIsNoBar", 541, 960, {0, 0, 541, 960}},
+                                           LetterboxCase{"Landscape", 1920, 1080, {656, 0, 608, 1080}},
+                                           LetterboxCase{"Square", 1000, 1000, {218, 0, 563, 1000}},
+                                           LetterboxCase{"Tall", 540, 1200, {0, 120, 540, 960}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderSystemTest, AnotherShapeOfOutputGetsBlackBarsAndTheSameWorld) {
+    open(1000, 1000); // picture 563 × 1000 at x 218
+    camera(5, Color::white());
+    box({0, 0}, {1, 1}, {1, 0, 0});
+    auto* canvas = canvasObject();
+    panel(canvas, {0, 1}, {0, 1}, {100, 100}, {0, 0, 1});
+    draw();
+    EXPECT_EQ(at(100, 500), kBlack);
+    EXPECT_EQ(at(900, 500), kBlack);
+    EXPECT_EQ(at(500, 500), kRed);         // the world's origin at the picture's centre
+    EXPECT_EQ(at(222, 4), kBlue);          // the canvas starts at the picture's corner
+    EXPECT_EQ(at(214, 4), kBlack);
+    EXPECT_EQ(engine::Input::of(engine).screenWidth(), 563);
+    EXPECT_EQ(engine::Input::of(engine).screenHeight(), 1000);
+}
+
+// A shape whose colour is the frame number, to tell frames apart in a picture.
+class FrameColour : public engine::Component {
+public:
+    engine::ShapeRenderer* shape = nullptr;
+    void update() override {
+        const auto f = static_cast<float>(engine().time().frameCount());
+        shape->color = {f / 255.0f, 0, 0, 1};
+    }
+};
+
+TEST_F(RenderSystemTest, AScreenshotHoldsTheFrameDrawnAtItsTime) {
+    testsupport::TempFolder tmp;
+    open(54, 96);
+    camera(5, Color::white());
+    auto* shape = box({0, 0}, {20, 20}, {0, 0, 0});
+    shape->object().addComponent<FrameColour>()->shape = shape;
+    const std::string file = tmp.file("shot.png");
+    render.requestScreenshot(file, 0.5);
+    runFrames(14);
+    EXPECT_EQ(render.screenshotState(), RenderSystem::ShotState::Pending);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    runFrames(1); // frame 15 ends at 0.5 s
+    ASSERT_EQ(render.screenshotState(), RenderSystem::ShotState::Written);
+    runFrames(3);
+    SDL_Surface* png = IMG_Load(file.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 54);
+    EXPECT_EQ(png->h, 96);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_LockSurface(png);
+    const Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(png->pixels) + 48 * png->pitch + 27 * png->format->BytesPerPixel);
+    SDL_GetRGBA(value, png->format, &r, &g, &b, &a);
+    SDL_UnlockSurface(png);
+    SDL_FreeSurface(png);
+    EXPECT_EQ(r, 15);
+}
+
+TEST_F(RenderSystemTest, AScreenshotThatCannotBeWrittenIsReported) {
+    open(54, 96);
+    render.requestScreenshot("/nonexistent-folder/shot.png", 0);
+    runFrames(1);
+    EXPECT_EQ(render.screenshotState(), RenderSystem::ShotState::Failed);
+    EXPECT_NE(render.screenshotError().find("/nonexistent-folder/shot.png"), std::string::npos);
+}
+
+TEST_F(RenderSystemTest, HeadlessTargetsDrawOnlyTheScreenshotFrame) {
+    open(54, 96);
+    camera(5, Color::white());
+    box({0, 0}, {20, 20}, {1, 0, 0});
+    runFrames(2);
+    EXPECT_EQ(at(27, 48), (Pixel{0, 0, 0, 0})); // never drawn
+    render.setDrawEveryFrame(true);
+    runFrames(1);
+    EXPECT_EQ(at(27, 48), kRed);
+}
+
+class SpriteDrawingTest : public RenderSystemTest {
+protected:
+    testsupport::TempFolder tmp;
+    std::filesystem::path svg(const std::string& name, const std::string& text) {
+        const std::string file = tmp.file(name);
+        testsupport::writeFile(file, text);
+        engine::SpriteSource::clearAll();
+        return file;
+    }
+};
+
+TEST_F(SpriteDrawingTest, SvgSpritesAreRasterisedAtTheSizeTheyAreDrawnAndTinted) {
+    const auto file = svg("half.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+        <rect width="50" height="100" fill="#FF0000"/><rect x="50" width="50" height="100" fill="#FFFFFF"/></svg>)svg");
+    open(540, 960);
+    camera(5, Color::black());
+    auto* o = scene().createObject("Sprite");
+    o->setLocalScale({2, 2, 1}); // 2 × 2 units: 192 pixels, from 174 to 366
+    auto* s = o->addComponent<engine::SpriteRenderer>();
+    s->sprite = {"half", file};
+    s->color = {0, 1, 0, 1}; // the white half turns green, the red half black
+    draw();
+    EXPECT_EQ(at(300, 480), kGreen);
+    EXPECT_EQ(at(364, 400), kGreen);
+    EXPECT_EQ(at(200, 480), kBlack);
+    EXPECT_EQ(at(368, 480), kBlack);
+    EXPECT_EQ(render.textures()->spriteEntries(), 1u);
+    const auto rasters = render.textures()->rasterCount();
+    s->flipX = true; // the same raster, mirrored
+    draw();
+    EXPECT_EQ(at(200, 480), kGreen);
+    EXPECT_EQ(at(300, 480), kBlack);
+    EXPECT_EQ(render.textures()->rasterCount(), rasters);
+    o->setLocalScale({4, 4, 1}); // a new size is rasterised afresh, not stretched
+    draw();
+    EXPECT_EQ(render.textures()->rasterCount(), rasters + 1);
+}
+
+TEST_F(SpriteDrawingTest, GradientsInTheShapesOwnUnitsSpanTheShape) {
+    // Fractions in a gradient of the default units: the picture fades over its whole height.
+    const auto file = svg("fade.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="100">
+        <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#000000"/>
+        <stop offset="1" stop-color="#FFFFFF"/></linearGradient></defs><rect width="10" height="100" fill="url(#g)"/></svg>)svg");
+    auto source = engine::SpriteSource::get(file);
+    ASSERT_TRUE(source);
+    SDL_Surface* s = source->rasterize(10, 100);
+    ASSERT_NE(s, nullptr);
+    auto grey = [&](int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + 5 * 4]; };
+    EXPECT_LT(grey(5), 40);
+    EXPECT_NEAR(grey(50), 128, 20);
+    EXPECT_GT(grey(95), 215);
+    SDL_FreeSurface(s);
+}
+
+TEST(SvgGradientText, FractionsBecomePercentagesAndUserUnitsStay) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {R"(<linearGradient id="a" x1="0" y1="0" x2="0" y2="1">)", R"(<linearGradient id="a" x1="0%" y1="0%" x2="0%" y2="100%">)"},
+        {R"(<radialGradient id="g" cx="0.4" cy=".35" r="0.7">)", R"(<radialGradient id="g" cx="40%" cy="35%" r="70%">)"},
+        {R"(<linearGradient x2="50%">)", R"(<linearGradient x2="50%">)"},
+        {R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)", R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)"},
+        {R"(<rect x1="1" width="1"/>)", R"(<rect x1="1" width="1"/>)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::SpriteSource::withPercentGradients(c.in), c.out) << c.in;
+}
+
+const std::string kGame = SUNNYSIDE_BINARY;
+
+TEST(ScreenshotCommandLine, HeadlessRunsWriteTheFrameAtTheGivenSizeAndStop) {
+    testsupport::TempFolder tmp;
+    const std::string shot = tmp.file("frame.png");
+    auto r = testsupport::runProcess({kGame, "--headless", "--screenshot", shot, "--at", "0.2", "--size", "1000x1000",
+                                      "--data-dir", tmp.file("data")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 1000);
+    EXPECT_EQ(png->h, 1000);
+    SDL_FreeSurface(png);
+}
+
+TEST(ScreenshotCommandLine, ARunThatEndsBeforeTheTimeFails) {
+    testsupport::TempFolder tmp;
+    auto r = testsupport::runProcess({kGame, "--headless", "--seconds", "0.5", "--screenshot", tmp.file("late.png"),
+                                      "--at", "2", "--data-dir", tmp.file("data")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("before the frame at 2 s"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("late.png")));
+}
+
+} // namespace
