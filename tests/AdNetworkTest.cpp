@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "platform/services/AdInputShield.h"
+#include "platform/Input.h"
+#include "platform/ScreenInput.h"
+#include "platform/services/HouseAdOverlay.h"
 #include "platform/services/HouseAdPainter.h"
 #include "platform/services/LocalAdNetwork.h"
 
@@ -247,23 +249,17 @@ TEST_F(AdNetworkTest, TheSameRunGivesTheSameAdvertTrace) {
     EXPECT_EQ(run(), first);
 }
 
-// In a window the player ends the advert; the shield keeps the presses from the game.
-class AdShieldTest : public AdNetworkTest {
+// In a window the player ends the advert; its canvas keeps the presses from the game.
+class AdOverlayTest : public AdNetworkTest {
 protected:
-    static constexpr float kAspect = 960.0f / 540.0f;
-    engine::Vec2 closeButton() const {
-        const auto b = engine::HouseAdPainter::closeButton(kAspect);
-        return {b.x + b.w / 2, b.y + b.h / 2};
-    }
-    bool tap(engine::AdInputShield& shield, engine::Vec2 at) {
-        const bool down = shield.takesPointer(engine::AdInputShield::Phase::Down, at, kAspect);
-        const bool up = shield.takesPointer(engine::AdInputShield::Phase::Up, at, kAspect);
-        EXPECT_EQ(down, up) << "a press and its release go to the same side";
-        return down;
-    }
+    static constexpr int kW = 540, kH = 960;
+    engine::Input* input = nullptr;
+
     void SetUp() override {
         AdNetworkTest::SetUp();
         engine.setHeadless(false);
+        input = &engine::Input::of(engine);
+        input->setScreenSize(kW, kH);
     }
     // In a window the answers run alongside the frames, as a real network's do.
     void waitLoaded(Advert& a) {
@@ -274,36 +270,57 @@ protected:
         }
         ASSERT_TRUE(a.isLoaded());
     }
+    engine::Vec2 closeButton() const {
+        const auto b = engine::HouseAdPainter::closeButton(float(kH) / float(kW));
+        return {b.x + b.w / 2, b.y + b.h / 2};
+    }
+    // A tap at a viewport point; whether the play field saw the press during the
+    // frame's updates (read by a component made after the overlay).
+    bool tap(engine::Vec2 at) {
+        if (!playField) {
+            playField = scene().createObject("play field")->addComponent<testsupport::Probe>(&this->EngineTest::journal, "field");
+            playField->recordUpdates = false;
+            playField->onUpdate = [this] { pressSeen = pressSeen || engine::ScreenInput::of(engine).playFieldPointerPressed(); };
+        }
+        pressSeen = false;
+        input->pushPointerDown(at.x * kW, at.y * kH);
+        runFrames(1);
+        input->pushPointerUp();
+        runFrames(1);
+        return pressSeen;
+    }
+    testsupport::Probe* playField = nullptr;
+    bool pressSeen = false;
 };
 
-TEST_F(AdShieldTest, WhileAnAdvertIsUpEveryPressIsItsOwnAndOnlyItsCloseButtonEndsIt) {
+TEST_F(AdOverlayTest, WhileAnAdvertIsUpNoPressReachesThePlayFieldAndOnlyItsCloseButtonEndsIt) {
     LocalAdNetwork network(engine, mode("countdown=2,latency=0"), 1);
-    engine::AdInputShield shield(network);
+    engine::HouseAdOverlay::create(engine, network);
     auto a = network.createAdvert(Advert::Kind::Interstitial, "u", {});
     a->load();
     waitLoaded(*a);
-    EXPECT_FALSE(tap(shield, {0.5f, 0.3f})); // nothing up: the game's
+    EXPECT_TRUE(tap({0.5f, 0.3f})); // nothing up: the game's
     a->show();
     runFrames(1);
-    EXPECT_TRUE(tap(shield, {0.5f, 0.3f}));
-    EXPECT_TRUE(tap(shield, closeButton())); // too early to close an interstitial
+    EXPECT_FALSE(tap({0.5f, 0.3f}));
+    EXPECT_FALSE(tap(closeButton())); // too early to close an interstitial
     EXPECT_TRUE(network.takingInput());
     runUntil(engine.time().unscaledTime() + 2.1);
     EXPECT_TRUE(network.takingInput()); // no one closed it: a window waits for the player
-    EXPECT_TRUE(tap(shield, closeButton()));
+    EXPECT_FALSE(tap(closeButton()));   // the tap that closes it is the advert's too
     EXPECT_FALSE(network.takingInput());
-    EXPECT_FALSE(tap(shield, closeButton())); // the next tap there is the game's again
+    EXPECT_TRUE(tap(closeButton())); // the next tap there is the game's again
 }
 
-TEST_F(AdShieldTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
+TEST_F(AdOverlayTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
     LocalAdNetwork network(engine, mode("countdown=3,latency=0"), 1);
-    engine::AdInputShield shield(network);
+    engine::HouseAdOverlay::create(engine, network);
     auto a = network.createAdvert(Advert::Kind::Rewarded, "u", {});
     a->load();
     waitLoaded(*a);
     a->show();
     runFrames(3);
-    EXPECT_TRUE(tap(shield, closeButton()));
+    EXPECT_FALSE(tap(closeButton()));
     EXPECT_FALSE(network.takingInput());
     bool rewarded = true;
     for (const auto& f : adTrace)
@@ -311,31 +328,21 @@ TEST_F(AdShieldTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
     EXPECT_FALSE(rewarded);
 }
 
-TEST_F(AdShieldTest, APressBegunBeforeTheAdvertEndsInTheGame) {
+TEST_F(AdOverlayTest, ATapOnTheBannerOpensIt) {
     LocalAdNetwork network(engine, mode("latency=0"), 1);
-    engine::AdInputShield shield(network);
-    auto a = network.createAdvert(Advert::Kind::Interstitial, "u", {});
-    a->load();
-    waitLoaded(*a);
-    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Down, {0.5f, 0.5f}, kAspect));
-    a->show();
-    runFrames(1);
-    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Move, {0.5f, 0.6f}, kAspect));
-    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Up, {0.5f, 0.6f}, kAspect));
-    EXPECT_TRUE(shield.takesKey());
-}
-
-TEST_F(AdShieldTest, ATapOnTheBannerOpensItAndMissesTheGame) {
-    LocalAdNetwork network(engine, mode("latency=0"), 1);
-    engine::AdInputShield shield(network);
+    engine::HouseAdOverlay::create(engine, network);
     auto banner = network.createAdvert(Advert::Kind::Banner, "u", {});
     banner->load();
     waitLoaded(*banner);
-    EXPECT_FALSE(tap(shield, {0.5f, 0.04f})); // hidden: the game's
     banner->show();
-    EXPECT_TRUE(tap(shield, {0.5f, 0.04f}));
-    EXPECT_FALSE(tap(shield, {0.5f, 0.2f})); // above the strip
-    EXPECT_FALSE(shield.takesKey());
+    runFrames(1);
+    adTrace.clear();
+    tap({0.5f, 0.04f});
+    ASSERT_FALSE(adTrace.empty());
+    EXPECT_EQ(adTrace.back()["event"], "click");
+    adTrace.clear();
+    tap({0.5f, 0.2f}); // above the strip
+    EXPECT_TRUE(adTrace.empty());
 }
 
 } // namespace

@@ -24,18 +24,11 @@
 #include "platform/services/GamepadVibrator.h"
 #include "platform/Input.h"
 #include "platform/SdlInputTranslator.h"
-#include "platform/services/AdInputShield.h"
 #include "platform/services/AdMode.h"
-#include "platform/RenderContext.h"
-#include "platform/TextureCache.h"
-#include "platform/services/HouseAdPainter.h"
-#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/DueNotifications.h"
 #include "platform/services/LocalClock.h"
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/LocalServices.h"
-
-#include <SDL.h>
 
 namespace engine {
 
@@ -170,9 +163,9 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
     ResourceStore::setCurrent(resourceStore.get());
 
+    // The outside services' stand-ins, installed for the game to find.
     auto services = std::make_unique<LocalServices>(
         *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
-    AdInputShield& shield = services->shield();
 
     if (bootstrap) bootstrap(*engine);
 
@@ -180,7 +173,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
     if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
-    const float aspect = static_cast<float>(height) / static_cast<float>(width);
     if (options.headless) {
         HeadlessDriver::Settings hs;
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
@@ -207,20 +199,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
-        Input& input = Input::of(*engine);
-        driver.setEventSink([&](const ScriptEvent& e) {
-            // An advert that is up gets the player's presses before the game does.
-            using K = ScriptEvent::Kind;
-            if (e.kind == K::KeyDown || e.kind == K::KeyUp) {
-                if (shield.takesKey()) return;
-            } else {
-                const auto phase = e.kind == K::Down ? AdInputShield::Phase::Down
-                                   : e.kind == K::Move ? AdInputShield::Phase::Move
-                                                        : AdInputShield::Phase::Up;
-                if (shield.takesPointer(phase, {e.x, e.y}, aspect)) return;
-            }
-            input.pushScriptEvent(e);
-        });
         driver.run();
     } else {
         WindowedDriver::Settings ws;
@@ -233,54 +211,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             std::cerr << error << "\n";
             return 1;
         }
-        SdlInputTranslator translator(Input::of(*engine));
-        driver.setEventHook([&](const SDL_Event& e) {
-            translator.syncSizes(driver.window(), driver.renderer());
-            // An advert that is up gets the player's presses before the game does.
-            const Input& in = Input::of(*engine);
-            const float w = static_cast<float>(std::max(in.screenWidth(), 1));
-            const float h = static_cast<float>(std::max(in.screenHeight(), 1));
-            auto pointer = [&](AdInputShield::Phase phase, Vec2 screen) {
-                return shield.takesPointer(phase, {screen.x / w, screen.y / h}, h / w);
-            };
-            bool taken = false;
-            switch (e.type) {
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    taken = pointer(e.type == SDL_MOUSEBUTTONDOWN ? AdInputShield::Phase::Down : AdInputShield::Phase::Up,
-                                    translator.windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    taken = pointer(AdInputShield::Phase::Move,
-                                    translator.windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION:
-                taken = pointer(e.type == SDL_FINGERDOWN ? AdInputShield::Phase::Down
-                                : e.type == SDL_FINGERUP ? AdInputShield::Phase::Up
-                                                         : AdInputShield::Phase::Move,
-                                translator.touchToScreen(e.tfinger.x, e.tfinger.y));
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                taken = shield.takesKey();
-                break;
-            default:
-                break;
-            }
-            if (!taken) translator.handle(e);
-        });
-        TextureCache textures(driver.renderer());
-        driver.setDrawHook([&](SDL_Renderer* renderer, int w, int h) {
-            SDL_SetRenderDrawColor(renderer, 250, 236, 200, 255);
-            SDL_RenderClear(renderer);
-            // Adverts go over everything else.
-            const RenderContext context(renderer, textures, {0, 0, static_cast<float>(w), static_cast<float>(h)}, nullptr);
-            HouseAdPainter::paint(context, services->ads().screen());
-        });
         std::optional<Ticks> stop;
         if (options.seconds) stop = secondsToTicks(*options.seconds);
         driver.run(stop);

@@ -10,7 +10,7 @@ namespace engine {
 // interstitial or rewarded advert fills the whole picture (a title, its countdown,
 // a close button in the top right corner), and a shown banner is a strip across the
 // bottom of the picture. The layout is in viewport units (0..1 from the bottom left,
-// y up) so that the input shield hit-tests the very button that is drawn.
+// y up) so that a press is tested against the very button that is drawn.
 class HouseAdPainter {
 public:
     // Viewport rectangle: left, bottom, width, height.

@@ -1,9 +1,9 @@
 #include "platform/services/LocalServices.h"
 
 #include "platform/Engine.h"
-#include "platform/services/AdInputShield.h"
 #include "platform/services/CurlHttpClient.h"
 #include "platform/services/FfmpegVideoPlayer.h"
+#include "platform/services/HouseAdOverlay.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/services/LocalAppServices.h"
 #include "platform/services/LocalAttribution.h"
@@ -22,7 +22,7 @@ std::filesystem::path LocalServices::analyticsFile(const std::filesystem::path& 
 LocalServices::LocalServices(Engine& engine, SettingsStore& store, Config config) {
     const auto& dir = config.dataDir;
     ads_ = std::make_unique<LocalAdNetwork>(engine, config.ads, config.seed, config.offline);
-    shield_ = std::make_unique<AdInputShield>(*ads_);
+    HouseAdOverlay::create(engine, *ads_);
     gameAnalytics_ = std::make_unique<LocalGameAnalytics>(&engine, analyticsFile(dir, "game_analytics"));
     social_ = std::make_unique<LocalSocialPlatform>(engine, analyticsFile(dir, "social"));
     appServices_ = std::make_unique<LocalAppServices>(engine, analyticsFile(dir, "app_services"));

@@ -12,7 +12,6 @@ namespace engine {
 
 class Engine;
 class SettingsStore;
-class AdInputShield;
 class CurlHttpClient;
 class LocalAdNetwork;
 class LocalAppServices;
@@ -25,7 +24,8 @@ class LocalUrlOpener;
 
 // The desktop's stand-ins for every outside service, made for one run and installed
 // as the run's PlatformServices while they live. The analytics services write their
-// calls to <data folder>/analytics/<service>.jsonl. Must go before the engine does.
+// calls to <data folder>/analytics/<service>.jsonl; the house adverts are drawn on
+// canvases of their own above the game (HouseAdOverlay). Must go before the engine does.
 class LocalServices {
 public:
     struct Config {
@@ -42,7 +42,6 @@ public:
 
     PlatformServices& services() { return services_; }
     LocalAdNetwork& ads() { return *ads_; }
-    AdInputShield& shield() { return *shield_; }
     LocalNotifications& notifications() { return *notifications_; }
 
     static std::filesystem::path analyticsFile(const std::filesystem::path& dataDir, const std::string& service);
@@ -50,7 +49,6 @@ public:
 private:
     PlatformServices services_;
     std::unique_ptr<LocalAdNetwork> ads_;
-    std::unique_ptr<AdInputShield> shield_;
     std::unique_ptr<LocalGameAnalytics> gameAnalytics_;
     std::unique_ptr<LocalSocialPlatform> social_;
     std::unique_ptr<LocalAppServices> appServices_;
