@@ -43,6 +43,15 @@ void setShown(const engine::Ref<C>& component, bool shown) {
 }
 
 UIGameplay* gameplayScreen() { return UIManager::Instance()->uiGameplay.get(); }
+
+// Whether `object` and every object between it and `root` are switched on,
+// whatever `root` and the objects above it are.
+bool activeBelow(const engine::SceneObject& object, const engine::SceneObject& root) {
+    for (const engine::SceneObject* o = &object; o && o != &root; o = o->parent()) {
+        if (!o->activeSelf()) return false;
+    }
+    return true;
+}
 } // namespace
 
 StageManager::StageManager()
@@ -287,7 +296,11 @@ void StageManager::SetMagnet(int index) {
         }
     }
     if (engine::SceneObject* egg = ResourceManager::Instance()->egg.get()) {
-        for (Magnet* m : egg->getComponentsInChildren<Magnet>()) gm->magnets.push_back(m->ref<Magnet>());
+        // The egg is hidden at every stage start; its magnets count by their own
+        // active flags below the egg, or no magnet world would ever move it.
+        for (Magnet* m : egg->getComponentsInChildren<Magnet>(true)) {
+            if (activeBelow(m->object(), *egg)) gm->magnets.push_back(m->ref<Magnet>());
+        }
     }
     gm->magnetLength = static_cast<int>(gm->magnets.size());
     gm->isMagnetWorld = data && data->isMagnet;

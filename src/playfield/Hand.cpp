@@ -51,6 +51,8 @@ void Hand::SpawnEgg() {
     isFinished = false;
     ResourceManager* rm = ResourceManager::Instance();
     rm->SpawnPlayer();
+    // The dropped egg may be aimed and flung once it rests on ground.
+    StageManager::Instance()->respawned = true;
     if (flashlight && rm->eggMiddle) {
         flashlight->setParent(&*rm->eggMiddle, true);
         flashlight->setLocalPosition({0, 0, 0});

@@ -2,6 +2,7 @@
 
 #include "platform/ComponentRegistry.h"
 #include "platform/Rigidbody.h"
+#include "playfield/MagnetBar.h"
 
 namespace {
 const bool poleNames =
@@ -10,5 +11,13 @@ const bool registered = engine::ComponentRegistry::define<Magnet>("Magnet")
                             .field("MagnetForce", &Magnet::MagnetForce)
                             .field("MagneticPole", &Magnet::MagneticPole)
                             .field("RigidBody", &Magnet::RigidBody)
+                            .field("magnetBar", &Magnet::magnetBar)
                             .field("isMagnetActive", &Magnet::isMagnetActive);
+} // namespace
+
+void Magnet::SetMagnetActive(bool isActive) {
+    isMagnetActive = isActive;
+    if (MagneticPole == Pole::South) {
+        if (MagnetBar* bar = magnetBar.get()) bar->SetSignal(isActive);
+    }
 }
