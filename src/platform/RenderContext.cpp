@@ -32,6 +32,8 @@ RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures, Pix
     if (picture.h > 0) halfW_ = halfH_ * picture.w / picture.h;
     if (halfW_ <= 0 || !std::isfinite(halfW_)) halfW_ = 1;
     if (halfH_ <= 0 || !std::isfinite(halfH_)) halfH_ = 1;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     ppuX_ = picture_.w / (2.0f * halfW_);
     ppuY_ = picture_.h / (2.0f * halfH_);
 }
