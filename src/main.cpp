@@ -1,7 +1,26 @@
 #include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/Template.h"
 
-int main(int argc, char** argv) {
-    return engine::Application::main(argc, argv, [](engine::Engine&) { engine::Log::info("Sunnyside started"); });
+namespace {
+
+// The scene is data: the managers and their settings come from this template,
+// whose copy is the game's scene. The screen manager in it starts everything else.
+constexpr const char* kScene = "Scenes/Main";
+
+void buildScene(engine::Engine&) {
+    engine::Log::info("Sunnyside started");
+    engine::ResourceStore* store = engine::ResourceStore::current();
+    engine::Template* scene = store ? store->findTemplate(kScene) : nullptr;
+    if (!scene) {
+        engine::Log::error(std::string("The scene \"") + kScene + "\" is missing from the resource store");
+        return;
+    }
+    scene->instantiate(nullptr, true);
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return engine::Application::main(argc, argv, buildScene); }

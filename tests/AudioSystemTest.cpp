@@ -128,6 +128,31 @@ TEST_F(AudioDeviceTest, ASilentRunAndADeviceRunPlayAlike) {
     EXPECT_EQ(warnings(log), 0);
 }
 
+TEST_F(AudioDeviceTest, TheGlobalPauseKeepsNewSoundsOffTheDeviceUntilItLifts) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    AudioSystem audio(engine, AudioSystem::Output::Device);
+    ASSERT_TRUE(audio.deviceOpen());
+    auto* music = scene().createObject("Music")->addComponent<AudioSource>();
+    auto* effects = scene().createObject("Effects")->addComponent<AudioSource>();
+    music->clip = clip("bgm", 2.0);
+    music->loop = true;
+    music->Play();
+    runFrames(3);
+    EXPECT_EQ(audio.deviceChannelsPlaying(), 1);
+
+    AudioSystem::setPaused(true);
+    effects->PlayOneShot(clip("click", 0.5));
+    effects->PlayOneShot(clip("click", 0.5));
+    runFrames(3);
+    EXPECT_EQ(audio.deviceChannelsPlaying(), 1) << "only the held music has a channel; the clicks wait";
+
+    AudioSystem::setPaused(false);
+    EXPECT_EQ(audio.deviceChannelsPlaying(), 3) << "both clicks start as the pause lifts";
+    runFrames(15);
+    EXPECT_EQ(effects->voiceCount(), 0);
+    EXPECT_TRUE(music->isPlaying());
+}
+
 TEST(AudioSystemLookupTest, BelongsToItsEngineAndLeavesWithIt) {
     engine::Engine e;
     EXPECT_EQ(AudioSystem::of(e), nullptr);

@@ -3,14 +3,19 @@
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "TemplateFixtures.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
+#include "platform/ResourceStore.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Template.h"
 
 using namespace testsupport;
 using engine::Camera;
 using engine::Input;
 using engine::SceneObject;
 using engine::Vec3;
+using testsupport::templateFixtures;
 
 namespace {
 
@@ -35,9 +40,19 @@ void expectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& 
 
 TEST_F(CameraTest, FittingTheFrameWidthOnAPortraitPhoneGivesItsHalfHeight) {
     screen(1080, 1920);
+    engine::ResourceStore store(engine, templateFixtures());
+    engine::Template* rink = store.findTemplate("Prefabs/Rink");
+    ASSERT_NE(rink, nullptr);
+    const SceneObject* frame = rink->instantiate();
+    const auto* sprite = frame->getComponent<engine::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr);
+    const float width = sprite->worldSize().x;
+    EXPECT_FLOAT_EQ(width, 10.0f);
+
     Camera* camera = makeCamera("main");
-    camera->fitWidth(10.0f);
+    camera->fitWidth(width);
     EXPECT_NEAR(camera->orthographicSize, 8.889f, 5e-4f);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 10.0f * 1920.0f / 1080.0f * 0.5f);
     // The frame's edges sit on the screen's edges.
     expectNear(camera->viewportToWorld({0, 0.5f, 10}), {-5, 0, 0}, 1e-4f, "left edge");
     expectNear(camera->viewportToWorld({1, 0.5f, 10}), {5, 0, 0}, 1e-4f, "right edge");

@@ -189,7 +189,7 @@ TEST(LaunchOptionsTest, HelpTextHasOneLinePerFlag) {
         "--headless", "--frame-dt S", "--seconds S", "--frames N", "--data-dir DIR", "--assets DIR",
         "--input FILE", "--trace FILE", "--screenshot FILE", "--at S", "--size WxH", "--seed N",
         "--now \"YYYY-MM-DD HH:MM\"", "--ads MODE", "--cp-url URL", "--fullscreen", "--windowed", "--mute",
-        "--offline", "--due-notifications", "--help"};
+        "--offline", "--due-notifications", "--dump-template PATH", "--help"};
     std::istringstream lines(help);
     std::string line;
     std::getline(lines, line); // usage

@@ -59,6 +59,7 @@ public:
     std::vector<bool> switches;
     std::vector<Ref<SceneObject>> points;
     std::vector<Color> colors;
+    nlohmann::json states;
 };
 
 const bool moodNames = engine::ComponentRegistry::defineEnum<LoadMood>({{LoadMood::Calm, "Calm"}, {LoadMood::Wild, "Wild"}});
@@ -86,7 +87,8 @@ const bool everythingRegistered = engine::ComponentRegistry::define<LoadEverythi
                                       .field("counts", &LoadEverything::counts)
                                       .field("switches", &LoadEverything::switches)
                                       .field("points", &LoadEverything::points)
-                                      .field("colors", &LoadEverything::colors);
+                                      .field("colors", &LoadEverything::colors)
+                                      .field("states", &LoadEverything::states);
 
 class TemplateLoadTest : public testsupport::EngineTest {
 protected:
@@ -128,6 +130,7 @@ const char* kEverything = R"({
     "counts": [1, 2, 3], "switches": [true, false, true],
     "points": [{"ref": "Arm"}, null, {"ref": "Arm/Hand"}],
     "colors": ["#00FF00", [1, 1, 1, 0]],
+    "states": [{"name": "Idle", "loop": true}, {"name": "Pop", "frames": [0.5, {"ref": "not resolved"}]}],
     "$note": "keys beginning with $ are notes"
   }],
   "children": [
@@ -195,6 +198,9 @@ TEST_F(TemplateLoadTest, ReadsEveryFieldKindAndTheObjectTree) {
     ASSERT_EQ(e->colors.size(), 2u);
     EXPECT_EQ(e->colors[0], Color(0, 1, 0, 1));
     EXPECT_EQ(e->colors[1], Color(1, 1, 1, 0));
+    // Raw JSON is kept exactly as written; nothing inside it is taken as a reference.
+    EXPECT_EQ(e->states, nlohmann::json::parse(R"([{"name": "Idle", "loop": true},
+        {"name": "Pop", "frames": [0.5, {"ref": "not resolved"}]}])"));
 
     // A template asset is looked up only when asked for, in the current store.
     engine::ResourceStore::setCurrent(store.get());
@@ -322,6 +328,7 @@ TEST_F(TemplateLoadTest, DumpWritesTheTemplateFormatBack) {
     EXPECT_EQ(fields["marker"], (nlohmann::json{{"ref", "Arm"}, {"component", "LoadMarker"}}));
     EXPECT_EQ(fields["sprite"], (nlohmann::json{{"asset", "Sprites/egg"}}));
     EXPECT_EQ(fields["points"][1], nullptr);
+    EXPECT_EQ(fields["states"][1]["frames"][1], (nlohmann::json{{"ref", "not resolved"}}));
     EXPECT_EQ(dump["children"][0]["components"][0]["enabled"], false);
 
     // Read back, the dump describes the same tree.
@@ -356,11 +363,69 @@ TEST(ComponentRegistryTest, KnowsTypesByNameAndClassAndRefusesATakenName) {
     EXPECT_EQ(all->field("points")->kind, engine::FieldKind::List);
     EXPECT_EQ(all->field("points")->elementKind, engine::FieldKind::ObjectRef);
     EXPECT_EQ(all->field("marker")->kind, engine::FieldKind::ComponentRef);
+    EXPECT_EQ(all->field("states")->kind, engine::FieldKind::Json);
     EXPECT_EQ(engine::ComponentRegistry::find("NoSuchType"), nullptr);
 
     EXPECT_THROW(engine::ComponentRegistry::define<LoadEverything>("LoadMarker"), std::logic_error);
     EXPECT_THROW(engine::ComponentRegistry::define<LoadMarker>("LoadMarkerAgain"), std::logic_error);
     EXPECT_EQ(engine::ComponentRegistry::find("LoadMarkerAgain"), nullptr);
+}
+
+class Blinker : public engine::Component {
+public:
+    void Blink() { ++blinks; }
+    void Report() const { ++reports; }
+    int blinks = 0;
+    mutable int reports = 0;
+};
+class FastBlinker : public Blinker {
+public:
+    void Rush() { blinks += 10; }
+};
+class TwiceBlinker : public Blinker {};
+class Unregistered : public engine::Component {};
+
+const bool blinkerRegistered =
+    engine::ComponentRegistry::define<Blinker>("Blinker").operation("Blink", &Blinker::Blink).operation("Report", &Blinker::Report);
+// Operations of the base class can be registered on the derived type.
+const bool fastBlinkerRegistered = engine::ComponentRegistry::define<FastBlinker>("FastBlinker")
+                                       .operation("Blink", &Blinker::Blink)
+                                       .operation("Rush", &FastBlinker::Rush);
+
+TEST_F(TemplateLoadTest, NamedOperationsAreCalledOnTheComponentsOwnType) {
+    SceneObject* o = scene().createObject("Lamp");
+    auto* plain = o->addComponent<Blinker>();
+    auto* fast = o->addComponent<FastBlinker>();
+    auto* other = o->addComponent<Unregistered>();
+
+    struct Case {
+        engine::Component* target;
+        const char* operation;
+        bool called;
+        int blinks;  // of the target afterwards
+        int reports; // of the target afterwards
+    };
+    const Case cases[] = {
+        {plain, "Blink", true, 1, 0},
+        {plain, "Report", true, 1, 1},
+        {plain, "Rush", false, 1, 1},  // FastBlinker's, not Blinker's
+        {plain, "blink", false, 1, 1}, // names are exact
+        {fast, "Rush", true, 10, 0},
+        {fast, "Blink", true, 11, 0},
+        {fast, "Report", false, 11, 0}, // not registered on FastBlinker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(engine::ComponentRegistry::invoke(*c.target, c.operation), c.called);
+        auto* b = static_cast<Blinker*>(c.target);
+        EXPECT_EQ(b->blinks, c.blinks);
+        EXPECT_EQ(b->reports, c.reports);
+    }
+    EXPECT_FALSE(engine::ComponentRegistry::invoke(*other, "Blink"));
+    EXPECT_THROW(engine::ComponentRegistry::define<TwiceBlinker>("TwiceBlinker")
+                     .operation("Blink", &Blinker::Blink)
+                     .operation("Blink", &Blinker::Blink),
+                 std::logic_error);
 }
 
 } // namespace

@@ -8,6 +8,12 @@ file(GLOB SUNNYSIDE_SYNTH_SOUNDS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/t
 add_executable(synth_sounds ${SUNNYSIDE_SYNTH_SOUNDS_SOURCES})
 target_compile_options(synth_sounds PRIVATE ${SUNNYSIDE_WARNINGS})
 
+file(GLOB SUNNYSIDE_MAKE_STAGES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_stages/*.cpp)
+add_executable(make_stages ${SUNNYSIDE_MAKE_STAGES_SOURCES})
+target_compile_options(make_stages PRIVATE ${SUNNYSIDE_WARNINGS})
+target_link_libraries(make_stages PRIVATE nlohmann_json::nlohmann_json)
+set(SUNNYSIDE_STAGE_LAYOUTS ${CMAKE_SOURCE_DIR}/tools/make_stages/stages.json)
+
 set(SUNNYSIDE_BUILD_ASSETS ${CMAKE_BINARY_DIR}/assets)
 set(SUNNYSIDE_ASSETS_STAMP ${CMAKE_BINARY_DIR}/CMakeFiles/sunnyside_assets.stamp)
 file(GLOB_RECURSE SUNNYSIDE_SOURCE_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
@@ -25,8 +31,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SUNNYSIDE_BUILD_ASSETS}
   ${SUNNYSIDE_COPY_ASSETS}
   COMMAND synth_sounds ${SUNNYSIDE_BUILD_ASSETS}
+  COMMAND make_stages ${SUNNYSIDE_STAGE_LAYOUTS} ${SUNNYSIDE_BUILD_ASSETS}
   COMMAND ${CMAKE_COMMAND} -E touch ${SUNNYSIDE_ASSETS_STAMP}
-  DEPENDS synth_sounds ${SUNNYSIDE_SOURCE_ASSET_FILES}
+  DEPENDS synth_sounds make_stages ${SUNNYSIDE_STAGE_LAYOUTS} ${SUNNYSIDE_SOURCE_ASSET_FILES}
   COMMENT "Building the resource store in ${SUNNYSIDE_BUILD_ASSETS}"
   VERBATIM)
 add_custom_target(sunnyside_assets ALL DEPENDS ${SUNNYSIDE_ASSETS_STAMP})

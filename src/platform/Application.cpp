@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/AudioSystem.h"
 #include "platform/Engine.h"
 #include "platform/HeadlessDriver.h"
 #include "platform/Input.h"
@@ -13,11 +14,27 @@
 #include "platform/Letterbox.h"
 #include "platform/Log.h"
 #include "platform/RenderSystem.h"
+#include "platform/ResourceStore.h"
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
+#include "platform/TemplateDump.h"
 #include "platform/Trace.h"
 #include "platform/WindowedDriver.h"
+#include "platform/services/GamepadVibrator.h"
+#include "platform/Input.h"
+#include "platform/SdlInputTranslator.h"
+#include "platform/services/AdInputShield.h"
+#include "platform/services/AdMode.h"
+#include "platform/RenderContext.h"
+#include "platform/TextureCache.h"
+#include "platform/services/HouseAdPainter.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/DueNotifications.h"
 #include "platform/services/LocalClock.h"
+#include "platform/services/LocalNotifications.h"
+#include "platform/services/LocalServices.h"
+
+#include <SDL.h>
 
 namespace engine {
 
@@ -51,8 +68,42 @@ int Application::main(int argc, char** argv, Bootstrap bootstrap) {
     return run(parsed.options, argc > 0 ? fs::path(argv[0]) : fs::path("sunnyside"), std::move(bootstrap));
 }
 
+namespace {
+
+void startLocalClock(const LaunchOptions& options) {
+    if (options.now) {
+        const auto& n = *options.now;
+        LocalClock::startAt({n.year, n.month, n.day, n.hour, n.minute, 0});
+    } else {
+        LocalClock::startFromSystem();
+    }
+}
+
+// sunnyside --due-notifications: show the reminders that have fallen due, and exit.
+int deliverDueNotifications(const LaunchOptions& options) {
+    startLocalClock(options);
+    auto store = SettingsStore::open(Application::dataFolder(options) / "settings.db");
+    LocalNotifications notifications(*store, nullptr);
+    DueNotifications::deliver(notifications, LocalClock::now(), std::cout);
+    return 0;
+}
+
+} // namespace
+
 int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap) {
+    if (!options.dumpTemplate.empty()) {
+        return TemplateDump::run(assetsFolder(options, executable), options.dumpTemplate, std::cout, std::cerr);
+    }
+    if (options.dueNotifications) return deliverDueNotifications(options);
     // Everything that can refuse the run is checked before anything starts.
+    AdMode adMode;
+    {
+        std::string error;
+        if (!AdMode::parse(options.ads, adMode, error)) {
+            std::cerr << "sunnyside: " << error << "\n";
+            return 2;
+        }
+    }
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {
         auto result = InputScript::parseFile(options.inputFile);
@@ -91,12 +142,15 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         Trace* t = trace.get();
         engine->setTraceWriter([t](std::string_view kind, const nlohmann::json& fields) { t->write(kind, fields); });
     }
-    if (options.now) {
-        const auto& n = *options.now;
-        LocalClock::startAt({n.year, n.month, n.day, n.hour, n.minute, 0});
-    } else {
-        LocalClock::startFromSystem();
-    }
+    // Headless runs and --mute open no audio device; their sounds still play on
+    // the clock and reach the trace. Vibration rumbles a gamepad in a window.
+    auto audio = std::make_unique<AudioSystem>(
+        *engine, options.headless || options.mute ? AudioSystem::Output::Silent : AudioSystem::Output::Device);
+    if (options.mute) Log::info("Sound is off (--mute)");
+    std::unique_ptr<GamepadVibrator> gamepad;
+    if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();
+    Vibrator::install(gamepad.get());
+    startLocalClock(options);
 
     const fs::path dataDir = dataFolder(options);
     auto settingsStore = SettingsStore::open(dataDir / "settings.db");
@@ -110,6 +164,12 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     const fs::path assets = assetsFolder(options, executable);
     Log::info("Resource store: " + assets.string() + "; data folder: " + dataDir.string());
+    auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
+    ResourceStore::setCurrent(resourceStore.get());
+
+    auto services = std::make_unique<LocalServices>(
+        *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
+    AdInputShield& shield = services->shield();
 
     if (bootstrap) bootstrap(*engine);
 
@@ -117,6 +177,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
     if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
+    const float aspect = static_cast<float>(height) / static_cast<float>(width);
     if (options.headless) {
         HeadlessDriver::Settings hs;
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
@@ -143,6 +204,20 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
+        Input& input = Input::of(*engine);
+        driver.setEventSink([&](const ScriptEvent& e) {
+            // An advert that is up gets the player's presses before the game does.
+            using K = ScriptEvent::Kind;
+            if (e.kind == K::KeyDown || e.kind == K::KeyUp) {
+                if (shield.takesKey()) return;
+            } else {
+                const auto phase = e.kind == K::Down ? AdInputShield::Phase::Down
+                                   : e.kind == K::Move ? AdInputShield::Phase::Move
+                                                        : AdInputShield::Phase::Up;
+                if (shield.takesPointer(phase, {e.x, e.y}, aspect)) return;
+            }
+            input.pushScriptEvent(e);
+        });
         driver.run();
     } else {
         WindowedDriver::Settings ws;
@@ -155,10 +230,60 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             std::cerr << error << "\n";
             return 1;
         }
+        SdlInputTranslator translator(Input::of(*engine));
+        driver.setEventHook([&](const SDL_Event& e) {
+            translator.syncSizes(driver.window(), driver.renderer());
+            // An advert that is up gets the player's presses before the game does.
+            const Input& in = Input::of(*engine);
+            const float w = static_cast<float>(std::max(in.screenWidth(), 1));
+            const float h = static_cast<float>(std::max(in.screenHeight(), 1));
+            auto pointer = [&](AdInputShield::Phase phase, Vec2 screen) {
+                return shield.takesPointer(phase, {screen.x / w, screen.y / h}, h / w);
+            };
+            bool taken = false;
+            switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    taken = pointer(e.type == SDL_MOUSEBUTTONDOWN ? AdInputShield::Phase::Down : AdInputShield::Phase::Up,
+                                    translator.windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    taken = pointer(AdInputShield::Phase::Move,
+                                    translator.windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                taken = pointer(e.type == SDL_FINGERDOWN ? AdInputShield::Phase::Down
+                                : e.type == SDL_FINGERUP ? AdInputShield::Phase::Up
+                                                         : AdInputShield::Phase::Move,
+                                translator.touchToScreen(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                taken = shield.takesKey();
+                break;
+            default:
+                break;
+            }
+            if (!taken) translator.handle(e);
+        });
+        TextureCache textures(driver.renderer());
+        driver.setDrawHook([&](SDL_Renderer* renderer, int w, int h) {
+            SDL_SetRenderDrawColor(renderer, 250, 236, 200, 255);
+            SDL_RenderClear(renderer);
+            // Adverts go over everything else.
+            const RenderContext context(renderer, textures, {0, 0, static_cast<float>(w), static_cast<float>(h)}, nullptr);
+            HouseAdPainter::paint(context, services->ads().screen());
+        });
         std::optional<Ticks> stop;
         if (options.seconds) stop = secondsToTicks(*options.seconds);
         driver.run(stop);
     }
+    // However the run ends, the game hears "app paused" first.
+    engine->reportPauseBeforeLeaving();
 
     int status = 0;
     if (screenshot) {
@@ -173,7 +298,12 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
     }
 
+    gamepad.reset();
+    audio.reset();
     engine->shutdown();
+    services.reset();
+    ResourceStore::setCurrent(nullptr);
+    resourceStore.reset();
     setSettings(nullptr);
     engine.reset();
     settingsStore.reset();

@@ -63,6 +63,7 @@ private:
         int channel = -1;              // mixer channel, while a device plays it
         bool channelLoops = false;     // the channel was started looping
         int appliedVolume = -1;        // mixer volume last set on the channel
+        bool awaitsDevice = false;     // started during the global pause: goes to the device when it lifts
     };
 
     void startVoice(Voice voice);

@@ -184,6 +184,17 @@ void AudioSystem::voiceStarted(AudioSource& source, AudioSource::Voice& voice) {
         playing_.push_back(source.ref<AudioSource>());
     }
     if (!deviceOpen_) return;
+    // A channel started and paused at once may still be mixed for a moment in
+    // between; during the pause the sound waits off the device instead.
+    if (paused_) {
+        voice.awaitsDevice = true;
+        return;
+    }
+    startChannel(source, voice);
+}
+
+void AudioSystem::startChannel(const AudioSource& source, AudioSource::Voice& voice) {
+    voice.awaitsDevice = false;
     Mix_Chunk* chunk = chunkFor(voice.clip, entryFor(voice.clip));
     if (!chunk) return;
     const int channel = freeChannel();
@@ -197,8 +208,9 @@ void AudioSystem::voiceStarted(AudioSource& source, AudioSource::Voice& voice) {
         return;
     }
     channelTaken_[static_cast<std::size_t>(channel)] = true;
-    if (paused_) Mix_Pause(channel);
 }
+
+int AudioSystem::deviceChannelsPlaying() const { return deviceOpen_ ? Mix_Playing(-1) : 0; }
 
 void AudioSystem::voiceStopped(AudioSource::Voice& voice) {
     if (voice.channel >= 0 && deviceOpen_) Mix_HaltChannel(voice.channel);
@@ -225,7 +237,11 @@ void AudioSystem::applyPause(bool paused) {
     for (const Ref<AudioSource>& ref : playing_) {
         AudioSource* s = ref.get();
         if (!s) continue;
-        for (const AudioSource::Voice& v : s->voices_) {
+        for (AudioSource::Voice& v : s->voices_) {
+            if (!paused && v.awaitsDevice) {
+                startChannel(*s, v);
+                continue;
+            }
             if (v.channel < 0) continue;
             if (paused) Mix_Pause(v.channel);
             else Mix_Resume(v.channel);

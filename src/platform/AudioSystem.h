@@ -44,6 +44,8 @@ public:
     static bool paused();
 
     bool deviceOpen() const { return deviceOpen_; }
+    // Mixer channels busy with a sound now (paused ones too); 0 without a device.
+    int deviceChannelsPlaying() const;
 
     // The clip's length in seconds (from its WAV header, or the decoded sound);
     // 0 when it cannot be told.
@@ -72,6 +74,7 @@ private:
     // Called by the sources.
     void voiceStarted(AudioSource& source, AudioSource::Voice& voice);
     void voiceStopped(AudioSource::Voice& voice);
+    void startChannel(const AudioSource& source, AudioSource::Voice& voice);
 
     void openDevice();
     void closeDevice();

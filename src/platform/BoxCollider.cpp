@@ -1,6 +1,14 @@
 #include "platform/BoxCollider.h"
 
+#include "platform/ComponentRegistry.h"
+
 namespace engine {
+
+const bool BoxCollider::registered_ = [] {
+    auto d = ComponentRegistry::define<BoxCollider>("BoxCollider");
+    withColliderFields(d).field("size", &BoxCollider::size_);
+    return true;
+}();
 
 void BoxCollider::setSize(Vec2 size) {
     if (size == size_) return;

@@ -17,6 +17,8 @@ protected:
     void buildShapes(const Placement& placement, std::vector<Shape>& out) const override;
 
 private:
+    static const bool registered_;
+
     Vec2 size_{1, 1};
 };
 

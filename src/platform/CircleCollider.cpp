@@ -1,8 +1,16 @@
 #include "platform/CircleCollider.h"
 
+#include "platform/ComponentRegistry.h"
+
 #include <cmath>
 
 namespace engine {
+
+const bool CircleCollider::registered_ = [] {
+    auto d = ComponentRegistry::define<CircleCollider>("CircleCollider");
+    withColliderFields(d).field("radius", &CircleCollider::radius_);
+    return true;
+}();
 
 void CircleCollider::setRadius(float radius) {
     if (radius == radius_) return;

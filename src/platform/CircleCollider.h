@@ -18,6 +18,8 @@ protected:
     void buildShapes(const Placement& placement, std::vector<Shape>& out) const override;
 
 private:
+    static const bool registered_;
+
     float radius_ = 0.5f;
 };
 

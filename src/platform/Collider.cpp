@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/PhysicsWorld.h"
+#include "platform/Rigidbody.h"
 
 namespace engine {
 
@@ -38,20 +39,37 @@ void Collider::setTrigger(bool trigger) {
     if (world_ && !fixtures_.empty()) world_->rebuildCollider(*this);
 }
 
+// Contacts mix the two sides' friction and restitution when they begin; the
+// ones going on take the new values at once.
 void Collider::setFriction(float friction) {
     friction_ = friction;
     for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+    refreshContacts();
 }
 
 void Collider::setRestitution(float restitution) {
     restitution_ = restitution;
     for (b2Fixture* f : fixtures_) f->SetRestitution(restitution);
+    refreshContacts();
 }
 
+// The shapes stay (and so do their contacts); only the body's mass is worked out again.
 void Collider::setDensity(float density) {
     if (density == density_) return;
     density_ = density;
-    if (world_ && !fixtures_.empty()) world_->rebuildCollider(*this);
+    for (b2Fixture* f : fixtures_) f->SetDensity(density);
+    if (rigidbody_) rigidbody_->applyMass();
+}
+
+void Collider::refreshContacts() {
+    if (fixtures_.empty()) return;
+    for (b2ContactEdge* e = fixtures_.front()->GetBody()->GetContactList(); e; e = e->next) {
+        b2Contact* c = e->contact;
+        const auto mine = [this](b2Fixture* f) { return std::find(fixtures_.begin(), fixtures_.end(), f) != fixtures_.end(); };
+        if (!mine(c->GetFixtureA()) && !mine(c->GetFixtureB())) continue;
+        c->ResetFriction();
+        c->ResetRestitution();
+    }
 }
 
 bool Collider::overlapPoint(Vec2 worldPoint) const {

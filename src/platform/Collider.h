@@ -75,9 +75,23 @@ protected:
     // Subclasses call this when their geometry changes.
     void shapeChanged();
 
+    // Adds the fields every collider has to a collider type's registration for
+    // templates: offset, isTrigger, friction, restitution, density.
+    template <class Definition>
+    static Definition& withColliderFields(Definition& d) {
+        d.field("offset", &Collider::offset_)
+            .field("isTrigger", &Collider::trigger_)
+            .field("friction", &Collider::friction_)
+            .field("restitution", &Collider::restitution_)
+            .field("density", &Collider::density_);
+        return d;
+    }
+
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+
+    void refreshContacts();
 
     Vec2 offset_{};
     bool trigger_ = false;
@@ -95,7 +109,6 @@ private:
     std::uint64_t seenVersion_ = 0;
     std::uint32_t id_ = 0;
     bool live_ = false;
-    bool leaving_ = false;
 };
 
 } // namespace engine

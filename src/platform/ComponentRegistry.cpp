@@ -88,6 +88,7 @@ const char* fieldKindName(FieldKind kind) {
     case FieldKind::Sprite: return "sprite";
     case FieldKind::AudioClip: return "sound clip";
     case FieldKind::Template: return "template";
+    case FieldKind::Json: return "json";
     case FieldKind::List: return "list";
     }
     return "?";
@@ -112,6 +113,7 @@ ComponentType& ComponentRegistry::add(std::string name, std::type_index type,
             throw std::logic_error("component type name \"" + name + "\" is taken by " + demangle(it->second->type.name()));
         }
         it->second->fields.clear();
+        it->second->operations.clear();
         it->second->make = std::move(make);
         return *it->second;
     }
@@ -144,6 +146,15 @@ std::vector<const ComponentType*> ComponentRegistry::all() {
     std::vector<const ComponentType*> out;
     for (const auto& [name, type] : registry().byName) out.push_back(type);
     return out;
+}
+
+bool ComponentRegistry::invoke(Component& component, std::string_view operation) {
+    const ComponentType* type = typeOf(component);
+    if (!type) return false;
+    const auto* call = type->operation(operation);
+    if (!call) return false;
+    (*call)(component);
+    return true;
 }
 
 nlohmann::json ComponentRegistry::dump(const SceneObject& object) {

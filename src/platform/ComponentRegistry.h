@@ -23,13 +23,17 @@
 // Vec2 [x, y]; Vec3 [x, y] or [x, y, z]; Color "#RRGGBB", "#RRGGBBAA" or [r, g, b, a];
 // Ref<SceneObject> {"ref": "Body/Wheel"}; Ref<SomeComponent> {"ref": "Body/Wheel"} or
 // {"ref": "Body/Wheel", "component": "HingeJoint"}; SpriteAsset, AudioClipAsset and
-// TemplateAsset {"asset": "Sprites/egg"}; and std::vector of any of these. A field that
+// TemplateAsset {"asset": "Sprites/egg"}; nlohmann::json, taken as it stands in the file
+// (any JSON value, for data with a shape of its own such as animation states); and
+// std::vector of any of these. A field that
 // the template leaves out keeps the value the component's constructor gave it; null
 // clears a reference or an asset.
 //
 // Members of a base class can be registered on the derived type
 // (.field("speed", &FlipBase::speed) in define<Flipper>). A component without a
 // default constructor passes a factory: define<T>("T", [] { return std::make_shared<T>(42); }).
+// Named operations (parameterless member functions) are registered the same way,
+// .operation("Hide", &UIScreen::Hide), and called by name with invoke().
 // Enumeration names, in any .cpp file:
 //
 //     const bool poleNames = engine::ComponentRegistry::defineEnum<Pole>({{Pole::North, "North"},
@@ -95,10 +99,31 @@ public:
             return *this;
         }
 
+        // A parameterless member function callable by name through invoke().
+        template <class C>
+            requires std::is_base_of_v<C, T>
+        Definition& operation(std::string name, void (C::*fn)()) {
+            addOperation(std::move(name), [fn](Component& c) { (static_cast<C&>(static_cast<T&>(c)).*fn)(); });
+            return *this;
+        }
+        template <class C>
+            requires std::is_base_of_v<C, T>
+        Definition& operation(std::string name, void (C::*fn)() const) {
+            addOperation(std::move(name), [fn](Component& c) { (static_cast<const C&>(static_cast<T&>(c)).*fn)(); });
+            return *this;
+        }
+
         const ComponentType& type() const { return *type_; }
         operator bool() const { return true; }
 
     private:
+        void addOperation(std::string name, std::function<void(Component&)> call) {
+            if (type_->operation(name)) {
+                throw std::logic_error("operation \"" + name + "\" of " + type_->name + " registered twice");
+            }
+            type_->operations.emplace_back(std::move(name), std::move(call));
+        }
+
         ComponentType* type_;
     };
 
@@ -138,6 +163,11 @@ public:
     static const ComponentType* typeOf(const Component& component);
     // Every registered type, by name.
     static std::vector<const ComponentType*> all();
+
+    // Calls the operation named `operation` of the component's registered type.
+    // False, and nothing called, when its class is not registered or has no
+    // operation of that name; the caller says so in its own words.
+    static bool invoke(Component& component, std::string_view operation);
 
     // Debug dumps, in the form a template file is written in. References are paths
     // below the dumped object ({"outside": "/Scene/Path"} for anything beyond it).

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/FieldInfo.h"
@@ -23,10 +24,19 @@ struct ComponentType {
     std::type_index type;
     std::function<std::shared_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
+    // Named operations ("Play", "Hide"): parameterless member functions that data
+    // such as animation events can call by name.
+    std::vector<std::pair<std::string, std::function<void(Component&)>>> operations;
 
     const FieldInfo* field(std::string_view fieldName) const {
         for (const auto& f : fields) {
             if (f.name == fieldName) return &f;
+        }
+        return nullptr;
+    }
+    const std::function<void(Component&)>* operation(std::string_view operationName) const {
+        for (const auto& [name, call] : operations) {
+            if (name == operationName) return &call;
         }
         return nullptr;
     }

@@ -9,6 +9,8 @@ class SceneObject;
 
 // The originals and their copies while a tree is copied. A reference to something
 // inside the copied tree is turned into one to its copy; anything else maps to itself.
+// A component of the tree that the copy leaves out is added with a null copy, so
+// references to it are cleared rather than left pointing into the original.
 class CopyContext {
 public:
     void add(const SceneObject* original, SceneObject* copy) { objects_[original] = copy; }

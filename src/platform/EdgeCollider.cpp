@@ -1,6 +1,14 @@
 #include "platform/EdgeCollider.h"
 
+#include "platform/ComponentRegistry.h"
+
 namespace engine {
+
+const bool EdgeCollider::registered_ = [] {
+    auto d = ComponentRegistry::define<EdgeCollider>("EdgeCollider");
+    withColliderFields(d).field("points", &EdgeCollider::points_);
+    return true;
+}();
 
 EdgeCollider::EdgeCollider() : points_{{-0.5f, 0.0f}, {0.5f, 0.0f}} {}
 

@@ -20,6 +20,8 @@ protected:
     void buildShapes(const Placement& placement, std::vector<Shape>& out) const override;
 
 private:
+    static const bool registered_;
+
     std::vector<Vec2> points_;
 };
 

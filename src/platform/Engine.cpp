@@ -100,8 +100,10 @@ void Engine::runFrame(Ticks realStep) {
     const float gameDt = static_cast<float>(ticksToSeconds(gameStep));
     const float realDt = static_cast<float>(ticksToSeconds(realStep));
 
+    // Systems may join while a phase runs them (the first tween of a run can be
+    // made in a contact handler), so the phases walk the list by index.
     // 0. App pause and resume, then pending start steps.
-    for (EngineSystem* s : systems_) s->beginFrame();
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->beginFrame();
     deliverAppPause();
     runStarts();
 
@@ -116,13 +118,13 @@ void Engine::runFrame(Ticks realStep) {
             Component* c = scene_.components()[i];
             if (c->started_ && c->live_ && !c->destroyed_) runGuarded("fixed update", [c] { c->fixedUpdate(); });
         }
-        for (EngineSystem* s : systems_) s->stepPhysics(Time::fixedDeltaTime());
+        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->stepPhysics(Time::fixedDeltaTime());
         routines_.resumePhysicsStepWaiters();
         time_.inPhysicsStep_ = false;
     }
 
     // 2. Input.
-    for (EngineSystem* s : systems_) s->sampleInput();
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sampleInput();
 
     // 3. Per-frame updates.
     {
@@ -137,7 +139,7 @@ void Engine::runFrame(Ticks realStep) {
     routines_.resumeFrameAndTimeWaiters();
 
     // 5. Tweens, animations, particles.
-    for (EngineSystem* s : systems_) s->advance(gameDt, realDt);
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->advance(gameDt, realDt);
 
     // 6. Late updates, deferred destruction, drawing.
     {
@@ -148,7 +150,7 @@ void Engine::runFrame(Ticks realStep) {
         }
     }
     scene_.flushDestroyed();
-    for (EngineSystem* s : systems_) s->draw();
+    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->draw();
 
     g_current = saved;
 }

@@ -34,7 +34,7 @@ namespace engine {
 
 enum class FieldKind {
     Bool, Int, Float, Double, String, Enum, Vec2, Vec3, Color,
-    ObjectRef, ComponentRef, Sprite, AudioClip, Template, List
+    ObjectRef, ComponentRef, Sprite, AudioClip, Template, Json, List
 };
 
 // "bool", "int", ... "list".
@@ -383,6 +383,8 @@ struct FieldCodec<Ref<T>> {
         Component* mapped = original ? map.map(static_cast<Component*>(original)) : nullptr;
         if (mapped == static_cast<Component*>(original)) {
             to = from;
+        } else if (!mapped) {
+            to = {}; // a component of the copied tree that the copy left out
         } else {
             to = Ref<T>(std::static_pointer_cast<T>(mapped->shared_from_this()));
         }
@@ -434,6 +436,17 @@ struct FieldCodec<TemplateAsset> {
     static nlohmann::json dump(const TemplateAsset& value, const DumpContext& dc) {
         return field_detail::AssetCodec<TemplateAsset>::dump(value, dc);
     }
+};
+
+// Raw JSON: whatever value the file holds, kept as it is, for data with a shape of
+// its own (animation states, curves). Copied and dumped unchanged; the component
+// checks its contents itself.
+template <>
+struct FieldCodec<nlohmann::json> {
+    static constexpr FieldKind kind = FieldKind::Json;
+    static void load(nlohmann::json& out, const nlohmann::json& v, LoadContext&, const std::string&) { out = v; }
+    static void copy(const nlohmann::json& from, nlohmann::json& to, const CopyContext&) { to = from; }
+    static nlohmann::json dump(const nlohmann::json& value, const DumpContext&) { return value; }
 };
 
 // A list of any of the above, written as a JSON array.

@@ -2,16 +2,31 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
+#include "platform/ComponentRegistry.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
-
-#include <utility>
+#include "platform/Time.h"
 
 namespace engine {
 
 namespace {
 b2RevoluteJoint* revolute(b2Joint* j) { return static_cast<b2RevoluteJoint*>(j); }
 } // namespace
+
+const bool HingeJoint::registered_ = ComponentRegistry::define<HingeJoint>("HingeJoint")
+                                         .field("connectedBody", &HingeJoint::connectedBody_)
+                                         .field("anchor", &HingeJoint::anchor_)
+                                         .field("connectedAnchor", &HingeJoint::connectedAnchor_)
+                                         .field("autoConfigureConnectedAnchor", &HingeJoint::autoConnectedAnchor_)
+                                         .field("enableCollision", &HingeJoint::enableCollision_)
+                                         .field("useLimits", &HingeJoint::useLimits_)
+                                         .field("lowerAngle", &HingeJoint::lowerAngle_)
+                                         .field("upperAngle", &HingeJoint::upperAngle_)
+                                         .field("useMotor", &HingeJoint::useMotor_)
+                                         .field("motorSpeed", &HingeJoint::motorSpeed_)
+                                         .field("maxMotorTorque", &HingeJoint::maxMotorTorque_);
 
 HingeJoint::~HingeJoint() {
     if (world_) world_->removeJoint(*this);
@@ -65,7 +80,6 @@ void HingeJoint::setUseLimits(bool use) {
 }
 
 void HingeJoint::setLimits(float lowerDegrees, float upperDegrees) {
-    if (upperDegrees < lowerDegrees) std::swap(lowerDegrees, upperDegrees);
     lowerAngle_ = lowerDegrees;
     upperAngle_ = upperDegrees;
     apply();
@@ -77,17 +91,18 @@ void HingeJoint::setUseMotor(bool use) {
 }
 
 void HingeJoint::setMotor(JointMotor motor) {
-    motor_ = motor;
+    motorSpeed_ = motor.motorSpeed;
+    maxMotorTorque_ = motor.maxMotorTorque;
     apply();
 }
 
 void HingeJoint::setMotorSpeed(float degreesPerSecond) {
-    motor_.motorSpeed = degreesPerSecond;
+    motorSpeed_ = degreesPerSecond;
     apply();
 }
 
 void HingeJoint::setMaxMotorTorque(float torque) {
-    motor_.maxMotorTorque = torque;
+    maxMotorTorque_ = torque;
     apply();
 }
 
@@ -96,19 +111,23 @@ float HingeJoint::jointAngle() const { return joint_ ? revolute(joint_)->GetJoin
 float HingeJoint::jointSpeed() const { return joint_ ? revolute(joint_)->GetJointSpeed() * kRadToDeg : 0.0f; }
 
 float HingeJoint::motorTorque() const {
-    return joint_ ? revolute(joint_)->GetMotorTorque(1.0f / 0.02f) : 0.0f;
+    return joint_ ? revolute(joint_)->GetMotorTorque(1.0f / Time::fixedDeltaTime()) : 0.0f;
 }
 
+// Limits given the wrong way round (a template may) are taken in order.
+float HingeJoint::lowerLimitRadians() const { return std::min(lowerAngle_, upperAngle_) * kDegToRad; }
+float HingeJoint::upperLimitRadians() const { return std::max(lowerAngle_, upperAngle_) * kDegToRad; }
+
+// The simulation's setters wake the bodies only when a value really changes, so
+// applying the same motor every frame lets a resting flipper sleep.
 void HingeJoint::apply() {
     if (!joint_) return;
     b2RevoluteJoint* r = revolute(joint_);
     r->EnableLimit(useLimits_);
-    r->SetLimits(lowerAngle_ * kDegToRad, upperAngle_ * kDegToRad);
+    r->SetLimits(lowerLimitRadians(), upperLimitRadians());
     r->EnableMotor(useMotor_);
-    r->SetMotorSpeed(motor_.motorSpeed * kDegToRad);
-    r->SetMaxMotorTorque(motor_.maxMotorTorque);
-    r->GetBodyA()->SetAwake(true);
-    r->GetBodyB()->SetAwake(true);
+    r->SetMotorSpeed(motorSpeed_ * kDegToRad);
+    r->SetMaxMotorTorque(std::max(0.0f, maxMotorTorque_));
 }
 
 } // namespace engine

@@ -57,7 +57,7 @@ public:
 
     bool useMotor() const { return useMotor_; }
     void setUseMotor(bool use);
-    JointMotor motor() const { return motor_; }
+    JointMotor motor() const { return {motorSpeed_, maxMotorTorque_}; }
     void setMotor(JointMotor motor);
     void setMotorSpeed(float degreesPerSecond);
     void setMaxMotorTorque(float torque);
@@ -75,8 +75,12 @@ public:
 
 private:
     friend class PhysicsWorld;
+    static const bool registered_;
 
     void apply();
+    // The limits as the simulation takes them (radians, lower first).
+    float lowerLimitRadians() const;
+    float upperLimitRadians() const;
 
     Ref<Rigidbody> connectedBody_;
     Vec2 anchor_{};
@@ -87,7 +91,8 @@ private:
     float lowerAngle_ = 0;
     float upperAngle_ = 359;
     bool useMotor_ = false;
-    JointMotor motor_{};
+    float motorSpeed_ = 0;        // degrees per second
+    float maxMotorTorque_ = 10000; // N m
 
     PhysicsWorld* world_ = nullptr;
     b2Joint* joint_ = nullptr;

@@ -160,7 +160,11 @@ const Flag kFlags[] = {
          if (error.empty()) s.options.now = t;
          return error;
      }},
-    {"--ads", "MODE", "behaviour of the advert stand-in",
+    {"--ads", "MODE",
+     "local adverts, comma-separated key=value items: fill=P (chance a load is filled, 0 to 1, default 1), "
+     "latency=S (seconds until a load is answered, default 1), countdown=S (seconds a shown advert counts down, "
+     "default 5), reward=watch|close|fail (how a shown rewarded advert ends: watched to the end, closed early, "
+     "failing to show; default watch); e.g. --ads fill=0.5,reward=close",
      [](ParseState& s, std::string_view v) { return setPath(s.options.ads, v, "a mode"); }},
     {"--cp-url", "URL", "cross-promotion endpoint",
      [](ParseState& s, std::string_view v) { return setPath(s.options.cpUrl, v, "an address"); }},
@@ -170,10 +174,12 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view) { s.options.windowed = true; return std::string(); }},
     {"--mute", nullptr, "play no sound",
      [](ParseState& s, std::string_view) { s.options.mute = true; return std::string(); }},
-    {"--offline", nullptr, "behave as if there were no network",
+    {"--offline", nullptr, "behave as if there were no network (adverts, sign-in and downloads fail)",
      [](ParseState& s, std::string_view) { s.options.offline = true; return std::string(); }},
-    {"--due-notifications", nullptr, "show the local notifications that have fallen due",
+    {"--due-notifications", nullptr, "print and show (notify-send) the reminders that have fallen due, then exit",
      [](ParseState& s, std::string_view) { s.options.dueNotifications = true; return std::string(); }},
+    {"--dump-template", "PATH", "print the object template at resource path PATH as loaded, and exit",
+     [](ParseState& s, std::string_view v) { return setPath(s.options.dumpTemplate, v, "a resource path"); }},
     {"--help", nullptr, "print this help and exit",
      [](ParseState& s, std::string_view) { s.help = true; return std::string(); }},
 };

@@ -58,6 +58,9 @@ struct LaunchOptions {
     bool offline = false;
     bool dueNotifications = false;
 
+    // --dump-template PATH: print that template as loaded and exit.
+    std::string dumpTemplate;
+
     // Parses the arguments after the program name (argv[0] is skipped). Both
     // "--flag value" and "--flag=value" are accepted; a later repeat of a flag
     // overrides an earlier one. --help anywhere on the line asks for the help text.

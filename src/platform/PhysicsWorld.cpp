@@ -6,10 +6,12 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Camera.h"
 #include "platform/ConvexDecomposition.h"
 #include "platform/Engine.h"
 #include "platform/Guarded.h"
 #include "platform/HingeJoint.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PhysicsListener.h"
 #include "platform/Rigidbody.h"
@@ -129,6 +131,13 @@ std::vector<BuiltShape> buildShapes(const Collider& c, const std::vector<Collide
 
 bool overlaps(const b2AABB& a, const b2AABB& b) { return b2TestOverlap(a, b); }
 
+// The body's own angle when the object's rotation is what was written back from
+// it, so a code move of the position alone does not turn the body by a rounding.
+float angleFor(const SceneObject& o, const b2Body& b) {
+    const float degrees = o.rotation();
+    return degrees == b.GetAngle() * kRadToDeg ? b.GetAngle() : degrees * kDegToRad;
+}
+
 int depthOf(const SceneObject& o) {
     int d = 0;
     for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
@@ -161,6 +170,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     reg.emplace_back(&engine, this);
     engine.addSystem(this);
     adoptExisting();
+    Input::of(engine).setTapHandler([this](Vec2 screen) { tapAt(screen); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -169,6 +179,7 @@ PhysicsWorld::~PhysicsWorld() {
     if (it != reg.end()) {
         engine_.removeSystem(this);
         reg.erase(it);
+        if (Input* input = Input::find(engine_)) input->setTapHandler(nullptr);
     }
     detachAll();
     world_.reset();
@@ -267,6 +278,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     def.awake = rb.startAwake_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
+    rb.syncedPosition_ = fromB2(def.position);
+    rb.syncedAngle_ = def.angle;
     rb.seenVersion_ = o.placementVersion();
     rb.depth_ = depthOf(o);
     bodies_.push_back(&rb);
@@ -568,11 +581,11 @@ bool PhysicsWorld::tryCreateJoint(HingeJoint& j) {
     }
     def.referenceAngle = own->body_->GetAngle() - bodyA->GetAngle();
     def.enableLimit = j.useLimits_;
-    def.lowerAngle = j.lowerAngle_ * kDegToRad;
-    def.upperAngle = j.upperAngle_ * kDegToRad;
+    def.lowerAngle = j.lowerLimitRadians();
+    def.upperAngle = j.upperLimitRadians();
     def.enableMotor = j.useMotor_;
-    def.motorSpeed = j.motor_.motorSpeed * kDegToRad;
-    def.maxMotorTorque = j.motor_.maxMotorTorque;
+    def.motorSpeed = j.motorSpeed_ * kDegToRad;
+    def.maxMotorTorque = std::max(0.0f, j.maxMotorTorque_);
     def.collideConnected = j.enableCollision_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
     j.joint_ = world_->CreateJoint(&def);
@@ -597,7 +610,9 @@ void PhysicsWorld::pushMovedPlacements() {
         if (depthOf(o) != rb->depth_ || o.parent() != rb->parentObject_) bodiesUnsorted_ = true;
         b2Body* b = rb->body_;
         const Vec3 p = o.position();
-        const float angle = o.rotation() * kDegToRad;
+        const float angle = angleFor(o, *b);
+        rb->syncedPosition_ = p.xy();
+        rb->syncedAngle_ = angle;
         if (p.x == b->GetPosition().x && p.y == b->GetPosition().y && angle == b->GetAngle()) continue;
         b->SetTransform(b2Vec2(p.x, p.y), angle);
         // Moving a sleeping body does not wake it, and its contacts would never end.
@@ -621,7 +636,7 @@ void PhysicsWorld::pushMovedPlacements() {
         if (c->ownBody_) {
             b2Body* b = c->ownBody_;
             const Vec3 p = o.position();
-            const float angle = o.rotation() * kDegToRad;
+            const float angle = angleFor(o, *b);
             if (p.x != b->GetPosition().x || p.y != b->GetPosition().y || angle != b->GetAngle()) {
                 b->SetTransform(b2Vec2(p.x, p.y), angle);
                 wakeTouching(b);
@@ -671,20 +686,23 @@ void PhysicsWorld::restoreFrozen() {
     }
 }
 
+// Writes back every body whose pose changed since it last agreed with its
+// object, also one that came to rest and fell asleep in this very step.
 void PhysicsWorld::writeBack() {
     if (bodiesUnsorted_) sortBodies();
     for (Rigidbody* rb : sortedBodies_) {
         b2Body* b = rb->body_;
         const bool parentWrote = rb->parentBody_ && rb->parentBody_->wroteBack_;
         rb->wroteBack_ = false;
-        if (!parentWrote && (b->GetType() == b2_staticBody || !b->IsAwake())) continue;
-        SceneObject& o = rb->object();
         const b2Vec2 p = b->GetPosition();
-        const float degrees = b->GetAngle() * kRadToDeg;
+        const float angle = b->GetAngle();
+        if (!parentWrote && p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && angle == rb->syncedAngle_) continue;
+        SceneObject& o = rb->object();
         const Vec3 now = o.position();
-        if (!parentWrote && now.x == p.x && now.y == p.y && o.rotation() == degrees) continue;
         o.setPosition({p.x, p.y, now.z});
-        o.setRotation(degrees);
+        o.setRotation(angle * kRadToDeg);
+        rb->syncedPosition_ = fromB2(p);
+        rb->syncedAngle_ = angle;
         rb->wroteBack_ = true;
         rb->seenVersion_ = o.placementVersion();
         for (Collider* c : rb->colliders_) c->seenVersion_ = c->object().placementVersion();
@@ -868,6 +886,27 @@ std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 worldPoint, bool hitTr
 Collider* PhysicsWorld::overlapPoint(Vec2 worldPoint, bool hitTriggers) {
     std::vector<Collider*> all = overlapPointAll(worldPoint, hitTriggers);
     return all.empty() ? nullptr : all.front();
+}
+
+// A press of the primary pointer: the objects whose colliders lie under it, as
+// the main camera sees it, hear of it. Each object is asked once, in the order
+// of its first collider there; one that a tap handler before it deactivated or
+// destroyed hears nothing.
+void PhysicsWorld::tapAt(Vec2 screenPosition) {
+    Camera* camera = Camera::main(engine_);
+    if (!camera) return;
+    const Vec2 world = camera->screenToWorld({screenPosition.x, screenPosition.y, 0}).xy();
+    std::vector<Ref<SceneObject>> hit;
+    for (SceneObject* o : objectsAt(world)) hit.push_back(o->ref());
+    for (const Ref<SceneObject>& r : hit) {
+        SceneObject* o = r.get();
+        if (!o || o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (std::size_t k = 0; k < o->components().size(); ++k) {
+            std::shared_ptr<Component> comp = o->components()[k];
+            if (comp->isDestroyed() || !comp->isActiveAndEnabled()) continue;
+            runGuarded("tap", [&] { comp->onTap(); });
+        }
+    }
 }
 
 std::vector<SceneObject*> PhysicsWorld::objectsAt(Vec2 worldPoint) {

@@ -49,6 +49,9 @@ struct RaycastHit {
 // other side, while still active, gets an exit event once the handler or update
 // that deactivated it has returned; the side that went away gets none.
 //
+// A press of the primary pointer over a collider sends onTap to the components
+// of the collider's object (through the engine's Input and the main camera).
+//
 // Make one after the engine and destroy it before the engine goes; it adds itself
 // to the engine's systems. Components reach it with PhysicsWorld::of(engine()).
 class PhysicsWorld : public EngineSystem {
@@ -89,8 +92,12 @@ public:
     // All colliders containing the point, in creation order.
     std::vector<Collider*> overlapPointAll(Vec2 worldPoint, bool hitTriggers = true);
     // The objects whose colliders contain the point, each once, in the creation
-    // order of their first such collider. Pointer presses send onTap to these.
+    // order of their first such collider.
     std::vector<SceneObject*> objectsAt(Vec2 worldPoint);
+    // Sends onTap to the enabled components of the objects under a screen point
+    // (pixels, y up) as the main camera sees it. Every press of the primary
+    // pointer comes here when input is sampled.
+    void tapAt(Vec2 screenPosition);
 
     std::uint64_t stepCount() const { return steps_; }
     std::size_t bodyCount() const;
@@ -101,6 +108,7 @@ private:
     friend class Rigidbody;
     friend class Collider;
     friend class HingeJoint;
+    friend class PhysicsReplica;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
     struct Delivery {

@@ -2,27 +2,42 @@
 
 #include <algorithm>
 
+#include "platform/ComponentRegistry.h"
 #include "platform/ConvexDecomposition.h"
 #include "platform/Log.h"
 
 namespace engine {
 
+const bool PolygonCollider::registered_ = [] {
+    auto d = ComponentRegistry::define<PolygonCollider>("PolygonCollider");
+    withColliderFields(d).field("points", &PolygonCollider::points_);
+    return true;
+}();
+
 PolygonCollider::PolygonCollider() : PolygonCollider({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) {}
 
-PolygonCollider::PolygonCollider(std::vector<Vec2> points) : points_(std::move(points)) {
-    pieces_ = decomposeConvex(points_, kMaxConvexPieceVertices);
-}
+PolygonCollider::PolygonCollider(std::vector<Vec2> points) : points_(std::move(points)) {}
 
 void PolygonCollider::setPoints(std::vector<Vec2> points) {
     points_ = std::move(points);
-    pieces_ = decomposeConvex(points_, kMaxConvexPieceVertices);
-    if (pieces_.empty() && points_.size() >= 3) Log::warning("polygon collider: the outline has no area or crosses itself");
     shapeChanged();
+}
+
+const std::vector<std::vector<Vec2>>& PolygonCollider::pieces() const {
+    if (!split_ || splitPoints_ != points_) {
+        pieces_ = decomposeConvex(points_, kMaxConvexPieceVertices);
+        splitPoints_ = points_;
+        split_ = true;
+        if (pieces_.empty() && points_.size() >= 3) {
+            Log::warning("polygon collider: the outline has no area or crosses itself");
+        }
+    }
+    return pieces_;
 }
 
 void PolygonCollider::buildShapes(const Placement& placement, std::vector<Shape>& out) const {
     const Vec2 o = offset();
-    for (const auto& piece : pieces_) {
+    for (const auto& piece : pieces()) {
         Shape s;
         s.kind = Shape::Kind::Polygon;
         s.points.reserve(piece.size());

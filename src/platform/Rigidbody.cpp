@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ComponentRegistry.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/SceneObject.h"
 
@@ -13,6 +14,31 @@ namespace {
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 } // namespace
+
+const bool Rigidbody::registered_ =
+    ComponentRegistry::defineEnum<BodyType>({{BodyType::Dynamic, "Dynamic"},
+                                             {BodyType::Kinematic, "Kinematic"},
+                                             {BodyType::Static, "Static"}}) &&
+    ComponentRegistry::defineEnum<Rigidbody::Constraints>({{FreezeNone, "FreezeNone"},
+                                                           {FreezePositionX, "FreezePositionX"},
+                                                           {FreezePositionY, "FreezePositionY"},
+                                                           {FreezePosition, "FreezePosition"},
+                                                           {FreezeRotation, "FreezeRotation"},
+                                                           {static_cast<Constraints>(FreezePositionX | FreezeRotation),
+                                                            "FreezePositionXAndRotation"},
+                                                           {static_cast<Constraints>(FreezePositionY | FreezeRotation),
+                                                            "FreezePositionYAndRotation"},
+                                                           {FreezeAll, "FreezeAll"}}) &&
+    ComponentRegistry::define<Rigidbody>("Rigidbody")
+        .field("bodyType", &Rigidbody::type_)
+        .field("gravityScale", &Rigidbody::gravityScale_)
+        .field("mass", &Rigidbody::mass_)
+        .field("useAutoMass", &Rigidbody::useAutoMass_)
+        .field("linearDamping", &Rigidbody::linearDamping_)
+        .field("angularDamping", &Rigidbody::angularDamping_)
+        .field("constraints", &Rigidbody::constraints_)
+        .field("bullet", &Rigidbody::bullet_)
+        .field("startAwake", &Rigidbody::startAwake_);
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->removeBody(*this);
@@ -99,7 +125,7 @@ void Rigidbody::setAngularDamping(float damping) {
 void Rigidbody::setConstraints(unsigned constraints) {
     constraints &= FreezeAll;
     const unsigned before = constraints_;
-    constraints_ = constraints;
+    constraints_ = static_cast<Constraints>(constraints);
     if (!body_) {
         if (freezePositionX()) velocity_.x = 0;
         if (freezePositionY()) velocity_.y = 0;
@@ -182,15 +208,19 @@ void Rigidbody::applyFixedRotation() {
     applyMass();
 }
 
+void Rigidbody::applyMass() {
+    if (body_) fitMass(body_, mass_, useAutoMass_);
+}
+
 // The simulation sizes a body's mass from its shapes; unless auto mass is on,
 // the mass is set to the given one with the inertia scaled alike.
-void Rigidbody::applyMass() {
-    if (!body_ || body_->GetType() != b2_dynamicBody) return;
-    body_->ResetMassData();
-    if (useAutoMass_) return;
+void Rigidbody::fitMass(b2Body* body, float kilograms, bool automatic) {
+    if (!body || body->GetType() != b2_dynamicBody) return;
+    body->ResetMassData();
+    if (automatic) return;
     b2MassData md;
-    body_->GetMassData(&md);
-    const float m = mass_;
+    body->GetMassData(&md);
+    const float m = kilograms;
     const float c2 = md.center.x * md.center.x + md.center.y * md.center.y;
     float centroidal = 0;
     if (md.mass > 0) {
@@ -203,7 +233,7 @@ void Rigidbody::applyMass() {
     // Keep the centroidal part clear of rounding against the offset term.
     if (centroidal > 0) centroidal = std::max(centroidal, offsetTerm * 1e-5f);
     md.I = centroidal > 0 ? centroidal + offsetTerm : 0.0f;
-    body_->SetMassData(&md);
+    body->SetMassData(&md);
 }
 
 } // namespace engine

@@ -112,8 +112,13 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
     friend class HingeJoint;
+    friend class PhysicsReplica;
+    static const bool registered_;
 
     void applyMass();
+    // Gives a dynamic body its mass: from its shapes when automatic, else the
+    // given mass with the inertia of its shapes scaled alike.
+    static void fitMass(b2Body* body, float kilograms, bool automatic);
     void applyFixedRotation();
 
     BodyType type_ = BodyType::Dynamic;
@@ -124,7 +129,7 @@ private:
     bool useAutoMass_ = false;
     float linearDamping_ = 0;
     float angularDamping_ = 0.05f;
-    unsigned constraints_ = FreezeNone;
+    Constraints constraints_ = FreezeNone;
     bool bullet_ = false;
     bool startAwake_ = true;
 
@@ -139,6 +144,8 @@ private:
     bool wroteBack_ = false;          // written back in the current step
     bool live_ = false;
     Vec2 heldPosition_{};             // frozen coordinates during a step
+    Vec2 syncedPosition_{};           // the body's pose when it and its object last agreed
+    float syncedAngle_ = 0;           // radians
     std::uint64_t sequence_ = 0;      // registration order in the world
 };
 

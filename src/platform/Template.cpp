@@ -39,6 +39,7 @@ struct TreeCopier {
             const ComponentType* type = ComponentRegistry::typeOf(*c);
             if (!type) {
                 leftOut.push_back(DumpContext::scenePathOf(&original) + " (" + componentClassName(typeid(*c)) + ")");
+                map.add(c.get(), static_cast<Component*>(nullptr));
                 continue;
             }
             std::shared_ptr<Component> made = type->make();

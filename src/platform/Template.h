@@ -31,7 +31,8 @@ public:
     // registered components with their fields. References into the tree point to
     // the copy's objects and components; references elsewhere stay as they are.
     // The copy wakes all its components (parents before children) before it
-    // enables any. Components of unregistered classes are left out, with an error.
+    // enables any. Components of unregistered classes are left out, with an error,
+    // and references to them in the copy are cleared.
     static SceneObject* copy(const SceneObject& original, SceneObject* parent = nullptr, bool keepLocal = true);
 
 private:

@@ -82,4 +82,22 @@ std::string LocalClock::format(const DateTime& t) {
     return buf;
 }
 
+std::optional<LocalClock::DateTime> LocalClock::parse(std::string_view text) {
+    static constexpr std::string_view pattern = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != pattern.size()) return std::nullopt;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = text[i];
+        if (pattern[i] == 'd' ? (c < '0' || c > '9') : c != pattern[i]) return std::nullopt;
+    }
+    auto field = [&](std::size_t pos, std::size_t len) {
+        int v = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    DateTime t{field(0, 4), field(5, 2), field(8, 2), field(11, 2), field(14, 2), field(17, 2)};
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+    if (fromLocalSeconds(toLocalSeconds(t)) != t) return std::nullopt; // 31 April and the like
+    return t;
+}
+
 } // namespace engine

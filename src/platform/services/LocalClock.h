@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -24,6 +26,9 @@ public:
     static std::int64_t toLocalSeconds(const DateTime& t);
     static DateTime fromLocalSeconds(std::int64_t seconds);
     static std::string format(const DateTime& t); // "YYYY-MM-DD HH:MM:SS"
+    // The text format() writes; nothing for anything else or a date that does not exist.
+    static std::optional<DateTime> parse(std::string_view text);
+    static DateTime plusSeconds(const DateTime& t, std::int64_t seconds) { return fromLocalSeconds(toLocalSeconds(t) + seconds); }
 };
 
 } // namespace engine

@@ -11,6 +11,10 @@ std::atomic<bool> g_enabled{true};
 Vibrator* g_vibrator = nullptr;
 } // namespace
 
+Vibrator::~Vibrator() {
+    if (g_vibrator == this) g_vibrator = nullptr;
+}
+
 void Vibrator::vibrate(std::int64_t ms) {
     if (ms <= 0 || !g_enabled.load()) return;
     if (Engine* e = Engine::currentOrNull()) e->record("vibrate", {{"ms", ms}});

@@ -11,7 +11,8 @@ namespace engine {
 // any (headless runs install none: they only record).
 class Vibrator {
 public:
-    virtual ~Vibrator() = default;
+    // An installed vibrator uninstalls itself as it goes.
+    virtual ~Vibrator();
 
     // Makes the device vibrate for `ms` milliseconds (a positive number).
     virtual void rumble(std::int64_t ms) = 0;
@@ -23,7 +24,7 @@ public:
     static bool enabled();
 
     // The vibrator `vibrate` drives; null for none. Not owned: the caller keeps it
-    // alive while it is installed and uninstalls it (install(nullptr)) before it goes.
+    // alive while it is installed.
     static void install(Vibrator* vibrator);
     static Vibrator* installed();
 };

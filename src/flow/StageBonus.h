@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+class TextRenderer;
+}
+
+// The timed bonus stage, on the root of the bonus stage copy: hands appear in
+// four lanes and throw eggs toward the bucket until the time is up, then the
+// stage is won on its own.
+class StageBonus : public engine::Component {
+public:
+    // Where independent hand k (1..4) appears, entry k - 1.
+    std::vector<engine::Ref<engine::SceneObject>> startPoint;
+    // Where independent hand k moves to, entry k - 1.
+    std::vector<engine::Ref<engine::SceneObject>> endPoint;
+    // Where the pan goes on the bonus stage.
+    engine::Ref<engine::SceneObject> panPoint;
+    float duration = 30.0f;
+    float maxIntervalSpawn = 2.0f;
+    float minIntervalSpawn = 0.25f;
+    // Decoration shown while the time runs.
+    std::vector<engine::Ref<engine::SceneObject>> particles;
+    // Labels showing the record combo.
+    std::vector<engine::Ref<engine::TextRenderer>> maxComboText;
+    // Seconds since the bonus time began; negative while not running (-5 once over).
+    float timer = 0.0f;
+    // Alternative buckets; one is shown per activation.
+    std::vector<engine::Ref<engine::SceneObject>> buckets;
+
+    void onEnable() override;
+    void update() override;
+
+    void RandomizeBucket();
+    void EnableStage();
+    void DisableStage();
+    void UpdateMaxCombo(int combo);
+    void SpawnParticles();
+    void DespawnParticles();
+    engine::Routine RainingEgg();
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/SingletonComponent.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/SceneObject.h"
+
+class StageData;
+class StageBonus;
+
+// The sequence of stages: the stored progress, the stage templates and their
+// copies, and what happens when a stage starts (pan, hand, magnets, the
+// black-out or sticky-wall variant, or the bonus stage before every fifth stage).
+class StageManager : public SingletonComponent<StageManager> {
+public:
+    StageManager();
+
+    // Scene setting: every stage start first stores currentStage as the progress.
+    bool isTestStage = false;
+    // Index of the stage being played (stage number - 1).
+    int currentStage = 0;
+    // The live copy of each stage, made on first need.
+    std::vector<engine::Ref<engine::SceneObject>> stage;
+    std::vector<engine::Ref<StageData>> stageData;
+    engine::Ref<engine::SceneObject> bonusStage;
+    engine::Ref<StageBonus> bonusStageData;
+    // Scene setting: how many stages ahead get their copies made; at least 2.
+    int nextStageLoaded = 2;
+    // The stage templates (the roots of their trees in the resource store).
+    std::vector<engine::Ref<engine::SceneObject>> rawStage;
+    // Gate of the aiming.
+    bool respawned = false;
+    bool isBonusStage = false;
+    // The stored progress ("Stage").
+    int ls = 0;
+
+    // The stored progress; writing stores it at once.
+    int LatestStage() const { return ls; }
+    void LatestStage(int value);
+
+    // The stage number (1..205) for the stored progress, or for the progress + add.
+    int GetLatestStage() const;
+    int GetLatestStage(int add) const;
+    // The stage number that a stored progress plays: value mod 205, 205 for 0.
+    static int StageNumberOf(int progress);
+
+    void start() override;
+
+    void StartStage();
+    void StartStage(int index);
+    void RespawnPlayer(int index);
+    void DespawnStage();
+    void SpawnBonusStage();
+    void DespawnBonusStage();
+    void SetMagnet(int index);
+    void RefreshMagnet();
+
+    engine::Routine LoadStage(int index, bool spawn);
+    engine::Routine LoadRawStage();
+    engine::Routine Preload();
+
+private:
+    void startNormalStage(int n);
+    void startBonusStage();
+    // Makes the copy of stage `index` unless it exists; shows it when `spawn`.
+    void makeCopy(int index, bool spawn);
+};

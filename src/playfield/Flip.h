@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+
+namespace engine {
+class Rigidbody;
+}
+
+// A tweened flipper: a press (space or the primary pointer) turns it quickly to
+// 7.5 degrees and kicks the egg resting on it; a release turns it back to 20.
+class Flip : public engine::Component {
+public:
+    // True while the player's egg touches the flipper; obj is then its body.
+    bool isOn = false;
+    engine::Ref<engine::Rigidbody> obj;
+    float forcePower = 5.0f;
+
+    void start() override;
+    void update() override;
+    void onCollisionEnter(const engine::ContactEvent& contact) override;
+    void onCollisionExit(const engine::ContactEvent& contact) override;
+
+    static constexpr float kStartAngle = -20.0f;
+    static constexpr float kPressedAngle = 7.5f;
+    static constexpr float kReleasedAngle = 20.0f;
+    static constexpr float kPressSeconds = 0.15f;
+    static constexpr float kReleaseSeconds = 0.5f;
+};

@@ -1,0 +1,58 @@
+#include "playfield/FlipNoTween.h"
+
+#include "flow/GameManager.h"
+#include "foundation/Enums.h"
+#include "platform/Camera.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Input.h"
+#include "platform/SceneObject.h"
+#include "playfield/Hand.h"
+#include "resources/ResourceManager.h"
+#include "screens/UIGameplay.h"
+#include "screens/UIManager.h"
+
+namespace {
+
+const bool registered =
+    engine::ComponentRegistry::define<FlipNoTween>("FlipNoTween").field("speed", &FlipNoTween::speed);
+
+} // namespace
+
+void FlipNoTween::start() {
+    if (engine::Camera* main = engine::Camera::main(engine())) cam = main->ref<engine::Camera>();
+    joint = object().getComponentRef<engine::HingeJoint>();
+    if (joint) motor = joint->motor();
+}
+
+void FlipNoTween::update() {
+    GameManager* gm = GameManager::Instance();
+    if (gm->isGamePaused) return;
+
+    const engine::Input& input = engine::Input::of(engine());
+    const engine::Vec2 pointer = input.pointerPosition();
+    const float viewportY = cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y
+                                : pointer.y / static_cast<float>(input.screenHeight());
+    const bool onPlayField = viewportY <= kPlayFieldTop;
+
+    if (input.pointerPressed() && onPlayField) {
+        motor.motorSpeed = -speed;
+        if (joint) joint->setMotor(motor);
+        gm->giantEggCount += 1;
+        if (UIManager* ui = UIManager::Instance(); ui && ui->uiGameplay) {
+            ui->uiGameplay->EnableGiantEggButton(gm->CanDoGiantEgg() && !gm->blackOutStage && !gm->giantEgg);
+        }
+        return;
+    }
+    if (input.pointerHeld() && onPlayField) {
+        ResourceManager* rm = ResourceManager::Instance();
+        if (rm->handProp && rm->handProp->isFinished) {
+            if (UIManager::Instance()->currState == Enums::UISTATE::LEAVE) return;
+            rm->handProp->SpawnEgg();
+            return;
+        }
+    }
+    if (input.pointerReleased()) {
+        motor.motorSpeed = speed;
+        if (joint) joint->setMotor(motor);
+    }
+}

@@ -1,0 +1,179 @@
+#include "screens/UIManager.h"
+
+#include <string>
+
+#include "flow/GameManager.h"
+#include "flow/StageManager.h"
+#include "foundation/PreLoader.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/services/Vibrator.h"
+#include "resources/AudioManager.h"
+#include "resources/ResourceManager.h"
+#include "screens/UIBlackOut.h"
+#include "screens/UIGameplay.h"
+#include "screens/UIMenuToGame.h"
+#include "screens/UITransition.h"
+#include "services/AdsManager.h"
+#include "services/LocalNotificationManager.h"
+#include "services/SDKController.h"
+
+namespace {
+const bool registered = engine::ComponentRegistry::define<UIManager>("UIManager").field("canvas", &UIManager::canvas);
+
+const char* stateName(Enums::UISTATE state) {
+    switch (state) {
+    case Enums::UISTATE::MENU: return "MENU";
+    case Enums::UISTATE::INGAME: return "INGAME";
+    case Enums::UISTATE::WIN: return "WIN";
+    case Enums::UISTATE::LEAVE: return "LEAVE";
+    case Enums::UISTATE::PAUSE: return "PAUSE";
+    }
+    return "OTHER";
+}
+
+void setShown(const engine::Ref<engine::SceneObject>& screen, bool shown) {
+    if (engine::SceneObject* s = screen.get()) s->setActive(shown);
+}
+
+template <class C>
+engine::Ref<C> componentOf(const engine::Ref<engine::SceneObject>& screen) {
+    C* c = Quillmoss::PreLoader::Get<C>(screen.get());
+    return c ? c->template ref<C>() : engine::Ref<C>();
+}
+
+AdsManager* adsManager() { return SDKController::Instance()->adsManager.get(); }
+} // namespace
+
+void UIManager::start() { startRoutine(Preload()); }
+
+void UIManager::Init() { startRoutine(Preload()); }
+
+engine::Routine UIManager::Preload() {
+    using Quillmoss::PreLoader;
+    engine::SceneObject* parent = canvas.get();
+    auto into = [](engine::Ref<engine::SceneObject>& field) {
+        return [&field](engine::SceneObject* screen) { field = screen ? screen->ref() : engine::Ref<engine::SceneObject>(); };
+    };
+    co_await PreLoader::Load("Prefabs/UI/Loading", into(loadingScreen), parent, true);
+    co_await PreLoader::Load("Prefabs/UI/BlackOut", into(blackOut), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/MainMenu", into(mainMenu), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/InGame", into(gameplay), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/Pause", into(paused), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/LeaveConf", into(leaveConfirm), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/Transition", into(transition), parent, false);
+    co_await PreLoader::Load("Prefabs/UI/MenuToGame", into(menuToGame), parent, false);
+
+    uiGameplay = componentOf<UIGameplay>(gameplay);
+    uiTransition = componentOf<UITransition>(transition);
+    uiMenuToGame = componentOf<UIMenuToGame>(menuToGame);
+    uiBlackOut = componentOf<UIBlackOut>(blackOut);
+
+    // The managers' preloads, strictly one after another.
+    auto begin = [this](const char* manager) { engine().record("preload", {{"manager", manager}, {"phase", "begin"}}); };
+    auto end = [this](const char* manager) { engine().record("preload", {{"manager", manager}, {"phase", "end"}}); };
+    begin("AudioManager");
+    co_await AudioManager::Instance()->Preload();
+    end("AudioManager");
+    begin("GameManager");
+    co_await GameManager::Instance()->Preload();
+    end("GameManager");
+    begin("StageManager");
+    co_await StageManager::Instance()->Preload();
+    end("StageManager");
+    begin("ResourceManager");
+    co_await ResourceManager::Instance()->Preload();
+    end("ResourceManager");
+
+    MenuToGame();
+    AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
+    if (AdsManager* ads = adsManager()) ads->ShowBanner();
+    LocalNotificationManager::Instance()->requestAuthorizationCount += 1;
+    SDKController::Instance()->LoginSocial();
+}
+
+void UIManager::MenuToGame() {
+    setShown(menuToGame, true);
+    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition();
+}
+
+void UIManager::UIState(Enums::UISTATE state) {
+    engine().time().setTimeScale(1.0f);
+    setShown(leaveConfirm, false);
+    setShown(paused, false);
+    setShown(mainMenu, false);
+    setShown(transition, false);
+
+    SDKController* sdk = SDKController::Instance();
+    switch (state) {
+    case Enums::UISTATE::MENU:
+        setShown(gameplay, false);
+        setShown(mainMenu, true);
+        sdk->ShowCPVideo();
+        break;
+    case Enums::UISTATE::INGAME:
+        setShown(gameplay, true);
+        setShown(mainMenu, false);
+        sdk->HideCPVideo();
+        break;
+    case Enums::UISTATE::WIN:
+        AudioManager::Instance()->PlaySound(Enums::SFX::WOHOO);
+        setShown(gameplay, false);
+        setShown(transition, true);
+        if (UITransition* overlay = uiTransition.get()) overlay->NextStage();
+        if (AdsManager* ads = adsManager()) ads->ShowInterstitial(true);
+        sdk->HideCPVideo();
+        break;
+    case Enums::UISTATE::LEAVE:
+        setShown(gameplay, false);
+        setShown(leaveConfirm, true);
+        sdk->HideCPVideo();
+        break;
+    case Enums::UISTATE::PAUSE:
+        engine().time().setTimeScale(0.0f);
+        setShown(gameplay, true);
+        setShown(paused, true);
+        sdk->HideCPVideo();
+        break;
+    }
+    currState = state;
+    engine().record("ui_state", {{"state", stateName(state)}, {"value", static_cast<int>(state)}});
+}
+
+void UIManager::update() {
+    if (!engine::Input::of(engine()).keyPressed(engine::Key::Escape)) return;
+    if (!transition || transition->activeInHierarchy()) return;
+    onBackKey();
+}
+
+void UIManager::onBackKey() {
+    GameManager* gm = GameManager::Instance();
+    switch (currState) {
+    case Enums::UISTATE::MENU:
+        AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+        engine::Vibrator::vibrate(50);
+        UIState(Enums::UISTATE::LEAVE);
+        break;
+    case Enums::UISTATE::INGAME:
+        if (gm->isGameEnded) return;
+        gm->isGamePaused = true;
+        UIState(Enums::UISTATE::PAUSE);
+        break;
+    case Enums::UISTATE::WIN:
+        gm->ResetGame();
+        UIState(Enums::UISTATE::MENU);
+        break;
+    case Enums::UISTATE::LEAVE:
+        UIState(Enums::UISTATE::MENU);
+        break;
+    case Enums::UISTATE::PAUSE:
+        gm->isGamePaused = false;
+        UIState(Enums::UISTATE::INGAME);
+        break;
+    }
+}
+
+void UIManager::onApplicationPause(bool pause) {
+    if (pause && currState == Enums::UISTATE::INGAME) UIState(Enums::UISTATE::PAUSE);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+// The full-screen cover shown while a new session is started under it and the
+// menu is put in place.
+class UIMenuToGame : public engine::Component {
+public:
+    void Transition();
+
+private:
+    engine::Routine _Transition();
+};

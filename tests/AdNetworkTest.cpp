@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "platform/services/AdInputShield.h"
+#include "platform/services/HouseAdPainter.h"
+#include "platform/services/LocalAdNetwork.h"
+
+using engine::AdMode;
+using engine::Advert;
+using engine::LocalAdNetwork;
+
+namespace {
+
+AdMode mode(const std::string& text) {
+    AdMode m;
+    std::string error;
+    EXPECT_TRUE(AdMode::parse(text, m, error)) << error;
+    return m;
+}
+
+// What the handlers of the adverts saw, in order, and whether each came on the main thread.
+struct Journal {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    bool anyOnMainThread = false;
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    void add(const std::string& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+        if (std::this_thread::get_id() == mainThread) anyOnMainThread = true;
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(events, {});
+    }
+};
+
+Advert::Callbacks journalled(Journal& j, const std::string& name) {
+    Advert::Callbacks c;
+    c.onLoaded = [&j, name] { j.add(name + " loaded"); };
+    c.onFailedToLoad = [&j, name](const std::string& m) { j.add(name + " failed to load: " + m); };
+    c.onOpening = [&j, name] { j.add(name + " opening"); };
+    c.onClosed = [&j, name] { j.add(name + " closed"); };
+    c.onLeavingApplication = [&j, name] { j.add(name + " leaving"); };
+    c.onEarnedReward = [&j, name] { j.add(name + " reward"); };
+    c.onFailedToShow = [&j, name](const std::string& m) { j.add(name + " failed to show: " + m); };
+    return c;
+}
+
+// A headless run: delays on the virtual clock, callbacks released at the start of a frame.
+class AdNetworkTest : public testsupport::EngineTest {
+protected:
+    Journal journal;
+    std::vector<nlohmann::json> adTrace;
+
+    void SetUp() override {
+        engine.setHeadless(true);
+        engine.setTraceWriter([this](std::string_view kind, const nlohmann::json& f) {
+            if (kind == "ad") adTrace.push_back(f);
+        });
+    }
+    // Runs frames until `seconds` of virtual time have passed since the start.
+    void runUntil(double seconds) {
+        while (engine.time().unscaledTime() + 1e-9 < seconds) runFrames(1);
+    }
+    std::shared_ptr<Advert> loaded(LocalAdNetwork& network, Advert::Kind kind, const std::string& name) {
+        auto a = network.createAdvert(kind, "unit-" + name, journalled(journal, name));
+        a->load();
+        runUntil(engine.time().unscaledTime() + network.mode().latency + 0.05);
+        EXPECT_TRUE(a->isLoaded());
+        journal.take();
+        return a;
+    }
+};
+
+TEST_F(AdNetworkTest, ALoadIsAnsweredAfterItsLatencyOnTheCallbackThread) {
+    LocalAdNetwork network(engine, mode("latency=1.5"), 7);
+    auto a = network.createAdvert(Advert::Kind::Interstitial, "unit", journalled(journal, "i"));
+    a->load();
+    runUntil(1.4);
+    EXPECT_TRUE(journal.take().empty());
+    EXPECT_FALSE(a->isLoaded());
+    runUntil(1.5);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"i loaded"});
+    EXPECT_TRUE(a->isLoaded());
+    EXPECT_FALSE(journal.anyOnMainThread);
+}
+
+struct FillCase {
+    const char* name;
+    const char* mode;
+    bool offline;
+    const char* answer;
+};
+
+class AdFillTest : public AdNetworkTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(AdFillTest, EveryKindIsAnsweredTheWayTheModeSays) {
+    const FillCase& c = GetParam();
+    LocalAdNetwork network(engine, mode(c.mode), 7, c.offline);
+    for (auto kind : {Advert::Kind::Banner, Advert::Kind::Interstitial, Advert::Kind::Rewarded}) {
+        auto a = network.createAdvert(kind, "unit", journalled(journal, "ad"));
+        a->load();
+        runUntil(engine.time().unscaledTime() + 1.1);
+        EXPECT_EQ(journal.take(), std::vector<std::string>{c.answer}) << Advert::kindName(kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fill, AdFillTest,
+                         ::testing::Values(FillCase{"Filled", "fill=1", false, "ad loaded"},
+                                           FillCase{"NoFill", "fill=0", false, "ad failed to load: No fill"},
+                                           FillCase{"Offline", "fill=1", true, "ad failed to load: Network error"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fill of 40 loads with fill=0.5, as a string of 1s and 0s.
+std::string fillPattern(testsupport::EngineTest& t, engine::Engine& engine, std::uint64_t seed, bool gameDrawsToo) {
+    LocalAdNetwork network(engine, mode("fill=0.5,latency=0"), seed);
+    std::string pattern;
+    std::mutex m;
+    for (int i = 0; i < 40; ++i) {
+        Advert::Callbacks c;
+        c.onLoaded = [&] { std::lock_guard l(m); pattern += '1'; };
+        c.onFailedToLoad = [&](const std::string&) { std::lock_guard l(m); pattern += '0'; };
+        network.createAdvert(Advert::Kind::Interstitial, "unit", c)->load();
+        if (gameDrawsToo) engine.random().value();
+        engine.runFrame(testsupport::kFrame30);
+    }
+    (void)t;
+    return pattern;
+}
+
+TEST_F(AdNetworkTest, FillComesFromItsOwnSeededSourceSoRunsRepeat) {
+    const std::string first = fillPattern(*this, engine, 42, false);
+    EXPECT_EQ(first.size(), 40u);
+    EXPECT_NE(first.find('0'), std::string::npos);
+    EXPECT_NE(first.find('1'), std::string::npos);
+    EXPECT_EQ(fillPattern(*this, engine, 42, true), first); // the game's own draws do not shift it
+    EXPECT_NE(fillPattern(*this, engine, 43, false), first);
+}
+
+struct ShowCase {
+    const char* name;
+    Advert::Kind kind;
+    const char* mode;
+    double closedAt; // seconds after the show; < 0: never shown
+    std::vector<std::string> events;
+};
+
+class AdShowTest : public AdNetworkTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(AdShowTest, HeadlessRunsEndShownAdvertsByThemselves) {
+    const ShowCase& c = GetParam();
+    LocalAdNetwork network(engine, mode(c.mode), 1);
+    auto a = loaded(network, c.kind, "ad");
+    const double shownAt = engine.time().unscaledTime();
+    a->show();
+    runFrames(1);
+    if (c.closedAt < 0) {
+        EXPECT_FALSE(network.takingInput());
+    } else {
+        EXPECT_TRUE(network.takingInput());
+        runUntil(shownAt + c.closedAt - 0.05);
+        EXPECT_TRUE(network.takingInput()) << "closed too early";
+        runUntil(shownAt + c.closedAt + 0.05);
+        EXPECT_FALSE(network.takingInput());
+    }
+    EXPECT_EQ(journal.take(), c.events);
+    EXPECT_FALSE(a->isLoaded()); // shown once
+    EXPECT_FALSE(journal.anyOnMainThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shows, AdShowTest,
+    ::testing::Values(ShowCase{"Interstitial", Advert::Kind::Interstitial, "countdown=3", 3, {"ad opening", "ad closed"}},
+                      ShowCase{"RewardedWatched", Advert::Kind::Rewarded, "countdown=4,reward=watch", 4,
+                               {"ad opening", "ad reward", "ad closed"}},
+                      ShowCase{"RewardedClosedEarly", Advert::Kind::Rewarded, "countdown=4,reward=close", 2,
+                               {"ad opening", "ad closed"}},
+                      ShowCase{"RewardedFailingToShow", Advert::Kind::Rewarded, "reward=fail", -1,
+                               {"ad failed to show: The advert failed to show"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdNetworkTest, AnAdvertThatIsNotLoadedFailsToShow) {
+    LocalAdNetwork network(engine, mode("fill=0"), 1);
+    auto a = network.createAdvert(Advert::Kind::Rewarded, "unit", journalled(journal, "r"));
+    a->load();
+    runUntil(1.1);
+    journal.take();
+    a->show();
+    runFrames(1);
+    EXPECT_EQ(journal.take(), std::vector<std::string>{"r failed to show: The advert is not loaded"});
+    EXPECT_FALSE(network.takingInput());
+}
+
+TEST_F(AdNetworkTest, AHandlerMayRequestTheNextAdvertFromTheCallbackThread) {
+    LocalAdNetwork network(engine, mode("countdown=1,latency=0.5"), 1);
+    std::shared_ptr<Advert> next;
+    std::mutex m;
+    auto callbacks = journalled(journal, "first");
+    callbacks.onClosed = [&] {
+        journal.add("first closed");
+        std::lock_guard l(m);
+        next = network.createAdvert(Advert::Kind::Interstitial, "unit", journalled(journal, "second"));
+        next->load();
+    };
+    auto first = network.createAdvert(Advert::Kind::Interstitial, "unit", callbacks);
+    first->load();
+    runUntil(0.6);
+    first->show();
+    runUntil(2.3);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"first loaded", "first opening", "first closed", "second loaded"}));
+}
+
+TEST_F(AdNetworkTest, TheBannerIsHiddenUntilShownAndSitsAtTheBottom) {
+    LocalAdNetwork network(engine, mode(""), 1);
+    auto banner = loaded(network, Advert::Kind::Banner, "banner");
+    EXPECT_FALSE(network.screen().bannerVisible);
+    banner->show();
+    EXPECT_TRUE(network.screen().bannerVisible);
+    EXPECT_EQ(network.screen().bannerPosition, Advert::Position::Bottom);
+    EXPECT_FALSE(network.takingInput()); // a banner leaves the game its input
+    banner->hide();
+    EXPECT_FALSE(network.screen().bannerVisible);
+}
+
+TEST_F(AdNetworkTest, TheSameRunGivesTheSameAdvertTrace) {
+    auto run = [this] {
+        adTrace.clear();
+        LocalAdNetwork network(engine, mode("fill=0.5,latency=0.3,countdown=1"), 9);
+        for (int i = 0; i < 6; ++i) {
+            auto a = network.createAdvert(i % 2 ? Advert::Kind::Rewarded : Advert::Kind::Interstitial, "u", {});
+            a->load();
+            runFrames(12);
+            a->show();
+            runFrames(40);
+        }
+        for (auto& f : adTrace) f.erase("id"); // ids count on across networks
+        return adTrace;
+    };
+    const auto first = run();
+    EXPECT_GT(first.size(), 12u);
+    EXPECT_EQ(run(), first);
+}
+
+// In a window the player ends the advert; the shield keeps the presses from the game.
+class AdShieldTest : public AdNetworkTest {
+protected:
+    static constexpr float kAspect = 960.0f / 540.0f;
+    engine::Vec2 closeButton() const {
+        const auto b = engine::HouseAdPainter::closeButton(kAspect);
+        return {b.x + b.w / 2, b.y + b.h / 2};
+    }
+    bool tap(engine::AdInputShield& shield, engine::Vec2 at) {
+        const bool down = shield.takesPointer(engine::AdInputShield::Phase::Down, at, kAspect);
+        const bool up = shield.takesPointer(engine::AdInputShield::Phase::Up, at, kAspect);
+        EXPECT_EQ(down, up) << "a press and its release go to the same side";
+        return down;
+    }
+    void SetUp() override {
+        AdNetworkTest::SetUp();
+        engine.setHeadless(false);
+    }
+    // In a window the answers run alongside the frames, as a real network's do.
+    void waitLoaded(Advert& a) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!a.isLoaded() && std::chrono::steady_clock::now() < giveUp) {
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(a.isLoaded());
+    }
+};
+
+TEST_F(AdShieldTest, WhileAnAdvertIsUpEveryPressIsItsOwnAndOnlyItsCloseButtonEndsIt) {
+    LocalAdNetwork network(engine, mode("countdown=2,latency=0"), 1);
+    engine::AdInputShield shield(network);
+    auto a = network.createAdvert(Advert::Kind::Interstitial, "u", {});
+    a->load();
+    waitLoaded(*a);
+    EXPECT_FALSE(tap(shield, {0.5f, 0.3f})); // nothing up: the game's
+    a->show();
+    runFrames(1);
+    EXPECT_TRUE(tap(shield, {0.5f, 0.3f}));
+    EXPECT_TRUE(tap(shield, closeButton())); // too early to close an interstitial
+    EXPECT_TRUE(network.takingInput());
+    runUntil(engine.time().unscaledTime() + 2.1);
+    EXPECT_TRUE(network.takingInput()); // no one closed it: a window waits for the player
+    EXPECT_TRUE(tap(shield, closeButton()));
+    EXPECT_FALSE(network.takingInput());
+    EXPECT_FALSE(tap(shield, closeButton())); // the next tap there is the game's again
+}
+
+TEST_F(AdShieldTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
+    LocalAdNetwork network(engine, mode("countdown=3,latency=0"), 1);
+    engine::AdInputShield shield(network);
+    auto a = network.createAdvert(Advert::Kind::Rewarded, "u", {});
+    a->load();
+    waitLoaded(*a);
+    a->show();
+    runFrames(3);
+    EXPECT_TRUE(tap(shield, closeButton()));
+    EXPECT_FALSE(network.takingInput());
+    bool rewarded = true;
+    for (const auto& f : adTrace)
+        if (f["event"] == "close") rewarded = f["rewarded"];
+    EXPECT_FALSE(rewarded);
+}
+
+TEST_F(AdShieldTest, APressBegunBeforeTheAdvertEndsInTheGame) {
+    LocalAdNetwork network(engine, mode("latency=0"), 1);
+    engine::AdInputShield shield(network);
+    auto a = network.createAdvert(Advert::Kind::Interstitial, "u", {});
+    a->load();
+    waitLoaded(*a);
+    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Down, {0.5f, 0.5f}, kAspect));
+    a->show();
+    runFrames(1);
+    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Move, {0.5f, 0.6f}, kAspect));
+    EXPECT_FALSE(shield.takesPointer(engine::AdInputShield::Phase::Up, {0.5f, 0.6f}, kAspect));
+    EXPECT_TRUE(shield.takesKey());
+}
+
+TEST_F(AdShieldTest, ATapOnTheBannerOpensItAndMissesTheGame) {
+    LocalAdNetwork network(engine, mode("latency=0"), 1);
+    engine::AdInputShield shield(network);
+    auto banner = network.createAdvert(Advert::Kind::Banner, "u", {});
+    banner->load();
+    waitLoaded(*banner);
+    EXPECT_FALSE(tap(shield, {0.5f, 0.04f})); // hidden: the game's
+    banner->show();
+    EXPECT_TRUE(tap(shield, {0.5f, 0.04f}));
+    EXPECT_FALSE(tap(shield, {0.5f, 0.2f})); // above the strip
+    EXPECT_FALSE(shield.takesKey());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The resource store: lookups by path and kind, one template per path, broken
+// files reported once, and paths that could lead out of the store refused.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "EngineTestSupport.h"
+#include "TemplateFixtures.h"
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/SceneObject.h"
+#include "platform/Template.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AssetKind;
+using engine::ResourceStore;
+
+class ResourceStoreTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/sunnyside-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        root = folder / "assets";
+        write("Prefabs/Egg.json", R"({"tag": "Player"})");
+        write("Prefabs/Both.json", R"({})");
+        write("Prefabs/Both.wav", "RIFF");
+        write("Audio/SFX/click.wav", "RIFF");
+        write("Audio/SFX/click.ogg", "OggS");
+        write("Audio/BGM/theme.ogg", "OggS");
+        write("Sprites/egg.svg", "<svg/>");
+        write("Sprites/egg.png", "PNG");
+        write("Sprites/photo.png", "PNG");
+        write("secret.json", R"({"name": "Outside"})"); // beside the store, not in it
+        store = std::make_unique<ResourceStore>(engine, root);
+    }
+    void TearDown() override {
+        store.reset();
+        fs::remove_all(folder);
+    }
+    void write(const std::string& relative, const std::string& text) {
+        const fs::path file = (relative == "secret.json" ? folder : root) / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    fs::path folder;
+    fs::path root;
+    std::unique_ptr<ResourceStore> store;
+};
+
+struct KindCase {
+    const char* path;
+    AssetKind kind;
+    const char* file; // below the root; "" when nothing of the kind is there
+};
+
+const KindCase kKinds[] = {
+    {"Prefabs/Egg", AssetKind::Template, "Prefabs/Egg.json"},
+    {"Prefabs/Egg", AssetKind::AudioClip, ""},
+    {"Prefabs/Egg", AssetKind::Sprite, ""},
+    {"Prefabs/Both", AssetKind::Template, "Prefabs/Both.json"},
+    {"Prefabs/Both", AssetKind::AudioClip, "Prefabs/Both.wav"},
+    {"Audio/SFX/click", AssetKind::AudioClip, "Audio/SFX/click.wav"}, // .wav before .ogg
+    {"Audio/BGM/theme", AssetKind::AudioClip, "Audio/BGM/theme.ogg"},
+    {"Audio/SFX/click", AssetKind::Template, ""},
+    {"Sprites/egg", AssetKind::Sprite, "Sprites/egg.svg"}, // .svg before .png
+    {"Sprites/photo", AssetKind::Sprite, "Sprites/photo.png"},
+    {"Sprites", AssetKind::Template, ""},              // a folder
+    {"Prefabs/Egg.json", AssetKind::Template, ""},     // paths carry no extension
+    {"prefabs/egg", AssetKind::Template, ""},          // names are exact
+    {"Prefabs/Nothing", AssetKind::Template, ""},
+};
+
+TEST_F(ResourceStoreTest, FindsEachKindByPathAndNothingOfAnotherKind) {
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(std::string(c.path) + " as kind " + std::to_string(static_cast<int>(c.kind)));
+        const auto file = store->fileOf(c.path, c.kind);
+        const bool expected = *c.file != '\0';
+        ASSERT_EQ(file.has_value(), expected);
+        if (expected) {
+            EXPECT_EQ(*file, root / c.file);
+        }
+
+        switch (c.kind) {
+        case AssetKind::Template: {
+            engine::Template* t = store->findTemplate(c.path);
+            EXPECT_EQ(t != nullptr, expected);
+            if (t) {
+            EXPECT_EQ(t->file(), root / c.file);
+        }
+            break;
+        }
+        case AssetKind::AudioClip: {
+            const engine::AudioClipAsset* clip = store->findClip(c.path);
+            EXPECT_EQ(clip != nullptr, expected);
+            if (clip) {
+            EXPECT_EQ(clip->file, root / c.file);
+        }
+            break;
+        }
+        case AssetKind::Sprite: {
+            const engine::SpriteAsset* sprite = store->findSprite(c.path);
+            EXPECT_EQ(sprite != nullptr, expected);
+            if (sprite) {
+            EXPECT_EQ(sprite->file, root / c.file);
+        }
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(ResourceStoreTest, ATemplateIsReadOnceAndTheSameOneIsHandedOutAfterwards) {
+    engine::Template* first = store->findTemplate("Prefabs/Egg");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->root().tag(), "Player");
+    EXPECT_TRUE(first->root().scene().dormant());
+    write("Prefabs/Egg.json", R"({"tag": "Changed"})");
+    EXPECT_EQ(store->findTemplate("Prefabs/Egg"), first);
+    EXPECT_EQ(first->root().tag(), "Player");
+    EXPECT_EQ(store->findClip("Audio/SFX/click"), store->findClip("Audio/SFX/click"));
+}
+
+TEST_F(ResourceStoreTest, PathsThatCouldLeaveTheStoreAreRefused) {
+    const char* unsafe[] = {"",          "/etc/passwd",         "../secret",  "Prefabs/../../secret", "./Prefabs/Egg",
+                            "Prefabs//Egg", "Prefabs/Egg/",     "Prefabs\\Egg", "..",                 "Prefabs/./Egg"};
+    for (const char* path : unsafe) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(ResourceStore::pathProblem(path).empty());
+        engine::LogCapture log;
+        EXPECT_EQ(store->findTemplate(path), nullptr);
+        EXPECT_EQ(store->findClip(path), nullptr);
+        EXPECT_EQ(store->findSprite(path), nullptr);
+        EXPECT_FALSE(store->fileOf(path, AssetKind::Template).has_value());
+        ASSERT_EQ(log.lines().size(), 3u);
+        EXPECT_NE(log.lines()[0].text.find("Resource store: cannot look up the template: "), std::string::npos)
+            << log.lines()[0].text;
+    }
+    EXPECT_EQ(ResourceStore::pathProblem("Prefabs/Stage/Stage12"), "");
+    EXPECT_EQ(ResourceStore::pathProblem("Prefabs/Particles/Splash1"), "");
+}
+
+TEST_F(ResourceStoreTest, ABrokenTemplateIsReportedOnceAndStaysNotFound) {
+    write("Prefabs/Bad.json", "{\"name\": ");
+    engine::LogCapture log;
+    EXPECT_EQ(store->findTemplate("Prefabs/Bad"), nullptr);
+    EXPECT_EQ(store->findTemplate("Prefabs/Bad"), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "Template Prefabs/Bad (" + (root / "Prefabs/Bad.json").string() +
+                                       ") is broken at line 1, column 10: syntax error while parsing value - "
+                                       "unexpected end of input; expected '[', '{', or a literal");
+    // The game goes on: other templates still load.
+    EXPECT_NE(store->findTemplate("Prefabs/Egg"), nullptr);
+}
+
+TEST_F(ResourceStoreTest, AStoreThatGoesStopsBeingCurrent) {
+    ResourceStore::setCurrent(store.get());
+    EXPECT_EQ(ResourceStore::current(), store.get());
+    store.reset();
+    EXPECT_EQ(ResourceStore::current(), nullptr);
+}
+
+TEST_F(ResourceStoreTest, TemplatesMayNameThemselvesAndEachOther) {
+    write("Prefabs/Ping.json", R"({"components": [{"type": "FixtureLight", "spawn": {"asset": "Prefabs/Pong"}}]})");
+    write("Prefabs/Pong.json", R"({"components": [{"type": "FixtureLight", "spawn": {"asset": "Prefabs/Ping"}},
+                                                  {"type": "FixtureLight", "spawn": {"asset": "Prefabs/Pong"}}]})");
+    ResourceStore::setCurrent(store.get());
+    engine::LogCapture log;
+    engine::Template* ping = store->findTemplate("Prefabs/Ping");
+    ASSERT_NE(ping, nullptr);
+    engine::Template* pong = ping->root().getComponent<testsupport::FixtureLight>()->spawn.get();
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->path(), "Prefabs/Pong");
+    const auto lights = pong->root().components();
+    ASSERT_EQ(lights.size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<testsupport::FixtureLight>(lights[0])->spawn.get(), ping);
+    EXPECT_EQ(std::static_pointer_cast<testsupport::FixtureLight>(lights[1])->spawn.get(), pong);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    ResourceStore::setCurrent(nullptr);
+}
+
+} // namespace

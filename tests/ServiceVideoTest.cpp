@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "LocalHttpServer.h"
+#include "ProcessRunner.h"
+#include "platform/Log.h"
+#include "platform/OffscreenTarget.h"
+#include "platform/services/FfmpegVideoPlayer.h"
+#include "platform/services/VideoTexture.h"
+
+using engine::FfmpegVideoPlayer;
+using engine::VideoPlayer;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+// One second of a plain blue picture, 160 x 120 at 25 frames a second, made with
+// the ffmpeg program; empty when ffmpeg is not installed.
+std::string blueVideo() {
+    static const std::string bytes = [] {
+        testsupport::TempFolder tmp;
+        const std::string out = tmp.file("blue.ts");
+        auto r = testsupport::runProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                          "color=c=0x3366CC:s=160x120:r=25", "-t", "1", "-c:v", "mpeg1video", "-q:v", "2",
+                                          "-f", "mpegts", "-y", out});
+        return r.exitCode == 0 ? testsupport::readFile(out) : std::string();
+    }();
+    return bytes;
+}
+
+class VideoTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override { engine.setHeadless(true); }
+
+    // Frames go on (virtual clock) while the worker opens and decodes; the wall clock
+    // only bounds a broken player.
+    template <class Done>
+    void runUntil(Done done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+};
+
+TEST_F(VideoTest, AVideoServedOverHttpIsDecodedIntoRgbaPicturesAndLoops) {
+    const std::string video = blueVideo();
+    if (video.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    LocalHttpServer server(LocalHttpServer::Mode::Body, video, 200, "video/mp2t");
+    FfmpegVideoPlayer player(engine);
+    engine::LogCapture log;
+    player.play(server.url("/promo/blue.ts"));
+    runUntil([&] { return player.frame() != nullptr; });
+    ASSERT_NE(player.frame(), nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_EQ(player.state(), VideoPlayer::State::Playing);
+    const auto f = player.frame();
+    ASSERT_EQ(f->width, 160);
+    ASSERT_EQ(f->height, 120);
+    ASSERT_EQ(f->rgba.size(), 160u * 120u * 4u);
+    const std::uint8_t* mid = &f->rgba[(60 * 160 + 80) * 4];
+    EXPECT_NEAR(mid[0], 0x33, 12);
+    EXPECT_NEAR(mid[1], 0x66, 12);
+    EXPECT_NEAR(mid[2], 0xCC, 12);
+    EXPECT_EQ(mid[3], 255);
+
+    // Past its one second the video starts again: pictures keep coming.
+    const auto before = player.frame()->serial;
+    const double until = engine.time().unscaledTime() + 2.5;
+    runUntil([&] { return engine.time().unscaledTime() >= until && player.frame()->serial > before + 30; });
+    EXPECT_GT(player.frame()->serial, before + 30);
+    EXPECT_EQ(player.state(), VideoPlayer::State::Playing);
+    EXPECT_TRUE(log.lines().empty());
+
+    // The drawing code's texture takes the picture as it is.
+    engine::OffscreenTarget target(64, 64);
+    ASSERT_TRUE(target.valid());
+    engine::VideoTexture texture(target.renderer());
+    const auto image = texture.update(player);
+    EXPECT_TRUE(image);
+    EXPECT_EQ(image.width, 160);
+    EXPECT_EQ(image.height, 120);
+
+    player.stop();
+    EXPECT_EQ(player.state(), VideoPlayer::State::Idle);
+    EXPECT_EQ(player.frame(), nullptr);
+}
+
+struct BadVideoCase {
+    const char* name;
+    LocalHttpServer::Mode mode; // of the server, when the address is its own
+    const char* url;            // a fixed address, or null for the server's
+    const char* body;
+};
+
+class BadVideoTest : public VideoTest, public ::testing::WithParamInterface<BadVideoCase> {};
+
+TEST_P(BadVideoTest, AVideoThatCannotBeOpenedIsOneLogLineAndNoPicture) {
+    const BadVideoCase& c = GetParam();
+    LocalHttpServer server(c.mode, c.body, 404, "video/mp2t");
+    FfmpegVideoPlayer player(engine);
+    engine::LogCapture log;
+    player.play(c.url ? c.url : server.url("/promo.ts"));
+    runUntil([&] { return player.state() == VideoPlayer::State::Failed && !log.lines().empty(); });
+    runFrames(10);
+    EXPECT_EQ(player.state(), VideoPlayer::State::Failed);
+    EXPECT_EQ(player.frame(), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, engine::Log::Level::Warning);
+    EXPECT_NE(log.lines()[0].text.find("Cannot play the video"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Videos, BadVideoTest,
+    ::testing::Values(BadVideoCase{"NotFound", LocalHttpServer::Mode::Status, nullptr, ""},
+                      BadVideoCase{"NotAVideo", LocalHttpServer::Mode::Body, nullptr, "{\"apps\":[]}"},
+                      BadVideoCase{"NothingListening", LocalHttpServer::Mode::Status, "http://127.0.0.1:1/promo.ts", ""},
+                      BadVideoCase{"LocalFile", LocalHttpServer::Mode::Status, "file:///etc/passwd", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
