@@ -13,6 +13,7 @@
 #include "platform/InputScript.h"
 #include "platform/Letterbox.h"
 #include "platform/Log.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/RenderSystem.h"
 #include "platform/ResourceStore.h"
 #include "platform/Settings.h"
@@ -150,6 +151,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     std::unique_ptr<GamepadVibrator> gamepad;
     if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();
     Vibrator::install(gamepad.get());
+    // The 2D physics of the play field; it also turns pointer presses into taps.
+    auto physics = std::make_unique<PhysicsWorld>(*engine);
     startLocalClock(options);
 
     const fs::path dataDir = dataFolder(options);
@@ -301,6 +304,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     gamepad.reset();
     audio.reset();
     engine->shutdown();
+    physics.reset();
     services.reset();
     ResourceStore::setCurrent(nullptr);
     resourceStore.reset();

@@ -1,5 +1,6 @@
 #include "resources/ParticleManager.h"
 
+#include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
@@ -7,6 +8,8 @@
 #include "platform/Template.h"
 
 namespace {
+
+const bool registered = engine::ComponentRegistry::define<ParticleManager>("ParticleManager");
 
 engine::Template* effectTemplate(const std::string& id) {
     engine::ResourceStore* store = engine::ResourceStore::current();
@@ -17,11 +20,15 @@ engine::Template* effectTemplate(const std::string& id) {
 
 } // namespace
 
+// The trace records every effect the game asks for, when it asks.
 void ParticleManager::InstantiateVfx(const std::string& id, engine::Vec2 vec, float lifeTime) {
+    engine().record("effect", {{"name", id}, {"position", {vec.x, vec.y}}});
     pending_.push_back(_InstantiateVfx(id, vec, lifeTime));
 }
 
 void ParticleManager::InstantiateVfx(const std::string& id, engine::SceneObject* parent, float lifeTime) {
+    const engine::Vec3 at = parent ? parent->position() : engine::Vec3{};
+    engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}, {"parent", parent ? parent->name() : ""}});
     pending_.push_back(_InstantiateVfx(id, parent ? parent->ref() : engine::Ref<engine::SceneObject>{}, lifeTime));
 }
 
@@ -57,11 +64,7 @@ engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Ref<eng
     co_await Expire(effect->ref(), std::move(id), lifeTime);
 }
 
-engine::Routine ParticleManager::Expire(engine::Ref<engine::SceneObject> effect, std::string id, float lifeTime) {
-    if (engine::SceneObject* o = effect.get()) {
-        const engine::Vec3 at = o->position();
-        engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}});
-    }
+engine::Routine ParticleManager::Expire(engine::Ref<engine::SceneObject> effect, std::string, float lifeTime) {
     if (lifeTime > 0) co_await engine::waitSeconds(lifeTime);
     if (engine::SceneObject* o = effect.get()) scene().destroy(o);
 }
