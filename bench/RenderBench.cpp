@@ -15,26 +15,18 @@
 #include "platform/SceneObject.h"
 #include "platform/ScreenRect.h"
 #include "platform/ScreenText.h"
-#include "platform/ShapeRenderer.h"
+#include "platform/ParticleRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/SpriteRenderer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Small shapes drifting like a particle system's particles, 50 to a system.
-class Drift : public engine::Component {
-public:
-    float phase = 0;
-    void update() override {
-        const float t = static_cast<float>(engine().time().time()) + phase;
-        object().setLocalPosition({std::cos(t * 1.7f) * 0.8f, std::sin(t * 2.3f) * 0.8f, 0});
-    }
-};
 
 // A full frame: a full-screen background, 299 SVG sprites of 0.4 to 0.8 units
 // (most of them turned), 20 texts (one of them, a timer, changing every frame)
-// and 10 systems of 50 small shapes each standing in for particles, drawn
+// and 10 particle systems of about 50 particles each, drawn
 // off-screen by SDL's software renderer. Reported as a share of the 33 ms frame.
 engine::ScreenText* buildScene(engine::Engine& e) {
     auto& scene = e.scene();
@@ -61,17 +53,21 @@ engine::ScreenText* buildScene(engine::Engine& e) {
         r->orderInLayer = i % 7;
     }
     for (int p = 0; p < 10; ++p) {
+        // About 50 particles alive at any time: 50 a second living one second.
         auto* system = scene.createObject("Particles");
         system->setPosition({-2.0f + static_cast<float>(p % 5), p < 5 ? 2.0f : -2.0f, 0});
-        for (int i = 0; i < 50; ++i) {
-            auto* o = scene.createObject("Particle", system);
-            auto* shape = o->addComponent<engine::ShapeRenderer>();
-            shape->shape = engine::ShapeKind::Circle;
-            shape->size = {0.08f, 0.08f};
-            shape->color = {1.0f, 0.8f - 0.01f * static_cast<float>(i), 0.2f, 0.8f};
-            shape->sortingLayer = engine::SortingLayer::Foreground;
-            o->addComponent<Drift>()->phase = static_cast<float>(i) * 0.37f;
-        }
+        auto* particles = system->addComponent<engine::ParticleSystem>();
+        particles->loop = true;
+        particles->duration = 1;
+        particles->rate = 50;
+        particles->maxParticles = 50;
+        particles->lifetime = {1, 1};
+        particles->speed = {0.5f, 1.5f};
+        particles->size = {0.06f, 0.12f};
+        particles->gravity = {0, -2};
+        particles->seed = p + 1;
+        particles->startColors = {{1.0f, 0.8f, 0.2f, 0.9f}, {1.0f, 0.4f, 0.5f, 0.9f}};
+        system->addComponent<engine::ParticleRenderer>()->sortingLayer = engine::SortingLayer::Foreground;
     }
     auto* canvas = scene.createObject("Canvas");
     canvas->addComponent<engine::Canvas>();
@@ -97,6 +93,8 @@ void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& r
     engine::ScreenText* timer = buildScene(e);
     e.runFrame(0); // the first frame rasterises every sprite and text once
     render.drawFrame(true);
+    // Two seconds in, every particle system is full.
+    for (int i = 0; i < 60; ++i) e.runFrame(engine::kTicksPerSecond / 30);
 
     double share = 0;
     int frame = 0;
@@ -110,7 +108,7 @@ void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& r
     }
     state.counters["share_of_33ms_frame"] = benchmark::Counter(share, benchmark::Counter::kAvgIterations);
     state.SetLabel(render.rendererName() + " renderer, " + std::to_string(width) + "x" + std::to_string(height) +
-                   ": 300 sprites, 20 texts, 10x50 particle shapes");
+                   ": 300 sprites, 20 texts, 10 particle systems of 50");
 }
 
 void DrawFrameOffscreen(benchmark::State& state) {
