@@ -302,6 +302,45 @@ TEST_F(SpriteDrawingTest, SvgSpritesAreRasterisedAtTheSizeTheyAreDrawnAndTinted)
     EXPECT_EQ(render.textures()->rasterCount(), rasters + 1);
 }
 
+struct TurnCase {
+    const char* name;
+    float rotation; // degrees, anticlockwise as objects turn
+    bool flipX;
+    Vec2 pivot;
+    Vec2 redAt, whiteAt; // pixels
+};
+
+class TurnedSpriteTest : public SpriteDrawingTest, public ::testing::WithParamInterface<TurnCase> {};
+
+// A 2 × 1 unit sprite (192 × 96 pixels), red on its left half, white on its right,
+// on an object at the origin (pixel 270, 480).
+TEST_P(TurnedSpriteTest, TurnedSpritesTurnAboutTheirPivot) {
+    const TurnCase c = GetParam();
+    const auto file = svg("bar.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
+        <rect width="100" height="100" fill="#FF0000"/><rect x="100" width="100" height="100" fill="#FFFFFF"/></svg>)svg");
+    open(540, 960);
+    camera(5, Color::black());
+    auto* o = scene().createObject("Bar");
+    o->setLocalRotation(c.rotation);
+    auto* s = o->addComponent<engine::SpriteRenderer>();
+    s->sprite = {"bar", file};
+    s->flipX = c.flipX;
+    s->pivot = c.pivot;
+    draw();
+    EXPECT_EQ(at(static_cast<int>(c.redAt.x), static_cast<int>(c.redAt.y)), kRed);
+    EXPECT_EQ(at(static_cast<int>(c.whiteAt.x), static_cast<int>(c.whiteAt.y)), kWhite);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, TurnedSpriteTest,
+    ::testing::Values(TurnCase{"Upright", 0, false, {0.5f, 0.5f}, {200, 480}, {340, 480}},
+                      TurnCase{"QuarterTurnLeftPutsTheLeftHalfBelow", 90, false, {0.5f, 0.5f}, {270, 550}, {270, 410}},
+                      TurnCase{"QuarterTurnRight", -90, false, {0.5f, 0.5f}, {270, 410}, {270, 550}},
+                      TurnCase{"MirroredAndTurned", 90, true, {0.5f, 0.5f}, {270, 410}, {270, 550}},
+                      TurnCase{"AboutTheLeftEdge", 90, false, {0, 0.5f}, {270, 430}, {270, 340}},
+                      TurnCase{"HalfTurn", 180, false, {0.5f, 0.5f}, {340, 480}, {200, 480}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SpriteDrawingTest, GradientsInTheShapesOwnUnitsSpanTheShape) {
     // Fractions in a gradient of the default units: the picture fades over its whole height.
     const auto file = svg("fade.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="100">

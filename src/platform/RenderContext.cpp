@@ -32,6 +32,8 @@ RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures, Pix
     if (picture.h > 0) halfW_ = halfH_ * picture.w / picture.h;
     if (halfW_ <= 0 || !std::isfinite(halfW_)) halfW_ = 1;
     if (halfH_ <= 0 || !std::isfinite(halfH_)) halfH_ = 1;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     ppuX_ = picture_.w / (2.0f * halfW_);
     ppuY_ = picture_.h / (2.0f * halfH_);
 }
@@ -53,14 +55,35 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     if (flipX) flip |= SDL_FLIP_HORIZONTAL;
     if (flipY) flip |= SDL_FLIP_VERTICAL;
     const double angle = std::fmod(static_cast<double>(clockwiseDegrees), 360.0);
-    if (flip == SDL_FLIP_NONE && std::abs(angle) < 1e-3) {
-        SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
-    } else {
-        SDL_FPoint centre{};
-        if (turnCentre) centre = {turnCentre->x, turnCentre->y};
-        SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, angle, turnCentre ? &centre : nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+    if (std::abs(angle) < 1e-3) {
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
+        } else {
+            SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+        return;
     }
+    // Turned pictures go as two textured triangles: the software renderer maps them
+    // pixel by pixel, where a turned copy would rotate a whole new surface each time.
+    const Vec2 c = turnCentre ? Vec2{dst.x + turnCentre->x, dst.y + turnCentre->y}
+                              : Vec2{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
+    const float rad = static_cast<float>(angle) * kDegToRad;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    auto corner = [&](float x, float y) {
+        const float dx = x - c.x, dy = y - c.y;
+        return SDL_FPoint{c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
+    };
+    const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const float v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
+    const SDL_Color colour = toSdl(tint);
+    SDL_SetTextureColorMod(image.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(image.texture, 255);
+    const SDL_Vertex vertices[4] = {{corner(dst.x, dst.y), colour, {u0, v0}},
+                                    {corner(dst.x + dst.w, dst.y), colour, {u1, v0}},
+                                    {corner(dst.x + dst.w, dst.y + dst.h), colour, {u1, v1}},
+                                    {corner(dst.x, dst.y + dst.h), colour, {u0, v1}}};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, image.texture, vertices, 4, indices, 6);
 }
 
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {

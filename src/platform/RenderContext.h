@@ -35,6 +35,9 @@ public:
     float pixelsPerUnitX() const { return ppuX_; }
     float pixelsPerUnitY() const { return ppuY_; }
     float cameraRotation() const { return cameraRotation_; }
+    // Whether the renderer works in software, where turned copies are slow: turned
+    // sprites are then rasterised turned and copied upright.
+    bool softwareRenderer() const { return software_; }
 
     // Draws a texture into `dst`, turned `clockwiseDegrees` about `turnCentre` (pixels
     // from the top left of `dst`; the centre of `dst` when null), tinted (colour and
@@ -59,6 +62,7 @@ private:
     float halfW_ = 5.0f * 9.0f / 16.0f;
     float halfH_ = 5.0f;
     float ppuX_ = 1, ppuY_ = 1;
+    bool software_ = false;
 };
 
 } // namespace engine

@@ -47,8 +47,23 @@ void SpriteRenderer::drawWorld(RenderContext& context) {
     // Whole pixels, so a raster of the box's own size is copied without resampling.
     const PixelRect dst{std::round(at.x - px), std::round(at.y - py), static_cast<float>(pw), static_cast<float>(ph)};
     const Vec2 centre{px, py};
-    const TextureCache::Image image = context.textures().sprite(*source, pw, ph);
     const float angle = -(object().rotation() - context.cameraRotation());
+    const float turn = std::remainder(angle, 360.0f);
+    if (context.softwareRenderer() && source->isVector() && std::abs(turn) >= 0.5f) {
+        // Rasterised turned (to the nearest degree) about the box's centre, then
+        // copied upright so that centre lands where turning about the pivot puts it.
+        const int degrees = static_cast<int>(std::lround(turn));
+        const TextureCache::Image turned = context.textures().turnedSprite(*source, pw, ph, degrees, fx, fy);
+        if (turned) {
+            const float r = static_cast<float>(degrees) * kDegToRad;
+            const float ox = static_cast<float>(pw) * 0.5f - px, oy = static_cast<float>(ph) * 0.5f - py;
+            const Vec2 c{at.x + ox * std::cos(r) - oy * std::sin(r), at.y + ox * std::sin(r) + oy * std::cos(r)};
+            const float tw = static_cast<float>(turned.width), th = static_cast<float>(turned.height);
+            context.drawImage(turned, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th}, 0, false, false, color);
+            return;
+        }
+    }
+    const TextureCache::Image image = context.textures().sprite(*source, pw, ph);
     context.drawImage(image, dst, angle, fx, fy, color, &centre);
 }
 

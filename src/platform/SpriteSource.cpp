@@ -137,6 +137,44 @@ void SpriteSource::clearAll() {
     failedFiles().clear();
 }
 
+SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, bool flipX, bool flipY) const {
+    if (!vector_) return nullptr;
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // The drawing inside the file's own <svg> element, and the view box it is drawn in.
+    const std::size_t open = svgText_.find("<svg");
+    const std::size_t openEnd = open == std::string::npos ? open : svgText_.find('>', open);
+    const std::size_t close = svgText_.rfind("</svg>");
+    if (openEnd == std::string::npos || close == std::string::npos || close < openEnd) return nullptr;
+    const std::string tag = svgText_.substr(open, openEnd - open);
+    double vx = 0, vy = 0, vw = width_, vh = height_;
+    static const std::regex viewBox(R"re(viewBox\s*=\s*"\s*([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)\s*")re");
+    std::smatch m;
+    if (std::regex_search(tag, m, viewBox)) {
+        vx = std::stod(m.str(1));
+        vy = std::stod(m.str(2));
+        vw = std::stod(m.str(3));
+        vh = std::stod(m.str(4));
+    }
+    if (vw <= 0 || vh <= 0) return nullptr;
+    const double a = clockwiseDegrees * 3.14159265358979323846 / 180.0;
+    const double c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+    const int tw = std::max(1, static_cast<int>(std::ceil(w * c + h * sn - 1e-6)));
+    const int th = std::max(1, static_cast<int>(std::ceil(w * sn + h * c - 1e-6)));
+    std::ostringstream doc;
+    doc << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" << tw
+        << "\" height=\"" << th << "\" viewBox=\"0 0 " << tw << ' ' << th << "\"><g transform=\"translate(" << tw * 0.5
+        << ' ' << th * 0.5 << ") rotate(" << clockwiseDegrees << ") scale(" << (flipX ? -1 : 1) << ' ' << (flipY ? -1 : 1)
+        << ") translate(" << -w * 0.5 << ' ' << -h * 0.5 << ") scale(" << w / vw << ' ' << h / vh << ") translate("
+        << -vx << ' ' << -vy << ")\">" << svgText_.substr(openEnd + 1, close - openEnd - 1) << "</g></svg>";
+    const std::string text = doc.str();
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, tw, th);
+    SDL_RWclose(rw);
+    return toRgba(surface);
+}
+
 SDL_Surface* SpriteSource::rasterize(int w, int h) const {
     if (!vector_) {
         return bitmap_ ? SDL_ConvertSurfaceFormat(bitmap_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;

@@ -32,6 +32,12 @@ public:
     // rasterised afresh; a bitmap is copied at its own size and left for the
     // renderer to scale. Null on failure.
     SDL_Surface* rasterize(int w, int h) const;
+    // An SVG rasterised into a box of `w` × `h` pixels turned `clockwiseDegrees`
+    // about its centre (mirrored first when asked), on a surface as large as the
+    // turned box's bounds; `turned` is then the surface's size. Null for bitmaps
+    // and on failure. Lets renderers without a fast turned copy blit instead.
+    SDL_Surface* rasterizeTurned(int w, int h, int clockwiseDegrees, bool flipX, bool flipY) const;
+
     // The bitmap's pixels (null for SVGs); owned by the source.
     SDL_Surface* bitmap() const { return bitmap_; }
 

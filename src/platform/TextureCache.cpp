@@ -129,6 +129,34 @@ TextureCache::Image TextureCache::sprite(const SpriteSource& source, int w, int 
     return insertSprite(key, file, texture, tw, th);
 }
 
+TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w, int h, int clockwiseDegrees, bool flipX,
+                                               bool flipY) {
+    if (!source.isVector()) return {};
+    w = std::max(1, w);
+    h = std::max(1, h);
+    clockwiseDegrees = ((clockwiseDegrees % 360) + 360) % 360;
+    const std::string file = source.file().string();
+    const std::string key = file + "|" + std::to_string(w) + "x" + std::to_string(h) + "@" +
+                            std::to_string(clockwiseDegrees) + (flipX ? "x" : "") + (flipY ? "y" : "");
+    if (auto it = spriteIndex_.find(key); it != spriteIndex_.end()) {
+        touch(sprites_, it->second);
+        return it->second->image;
+    }
+    if (!exact_ && frameRasterMs_ >= kFrameRasterMilliseconds) return {};
+    const Uint64 begin = SDL_GetPerformanceCounter();
+    SDL_Surface* surface = source.rasterizeTurned(w, h, clockwiseDegrees, flipX, flipY);
+    SDL_Texture* texture = makeTexture(renderer_, surface);
+    const int tw = surface ? surface->w : 0;
+    const int th = surface ? surface->h : 0;
+    if (surface) SDL_FreeSurface(surface);
+    frameRasterMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - begin) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    if (!texture) return {};
+    ++rasterCount_;
+    // Filed under a name of its own so the nearest-size search never offers it for an upright box.
+    return insertSprite(key, file + "|turned", texture, tw, th);
+}
+
 TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                        int lineAlign) {
     if (text.empty()) return {};

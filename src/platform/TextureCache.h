@@ -39,6 +39,12 @@ public:
 
     // A texture for drawing `source` into a box of `w` × `h` pixels.
     Image sprite(const SpriteSource& source, int w, int h);
+    // A texture of `source` drawn into a box of `w` × `h` pixels turned
+    // `clockwiseDegrees` about its centre, mirrored first when asked; the image is
+    // the turned box's bounds. Empty for bitmaps, on failure and (in a frame that
+    // is not exact) once the frame's rasterising time is spent: the caller then
+    // turns the upright raster itself.
+    Image turnedSprite(const SpriteSource& source, int w, int h, int clockwiseDegrees, bool flipX, bool flipY);
     // White text (tinted when drawn) at `pixelSize`, wrapped at `wrapWidth` pixels
     // (0: only at line breaks), lines aligned 0 left, 1 centre, 2 right. An empty
     // image for an empty text or a missing font.
