@@ -226,7 +226,7 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map) con
         const float half = s * 0.5f;
         switch (shape) {
         case Shape::Circle: {
-            const int segments = std::clamp(static_cast<int>(half * unitPixels * 1.2f), 10, 32);
+            const int segments = std::clamp(static_cast<int>(half * unitPixels), 10, 28);
             vertex({0, 0});
             for (int i = 0; i < segments; ++i) {
                 const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
