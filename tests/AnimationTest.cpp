@@ -170,6 +170,7 @@ TEST_F(AnimationTest, KeyframesMoveScaleTintAndSwitchTheObjectAndItsChildren) {
     SceneObject* word = scene().createObject("Word", o);
     auto* text = word->addComponent<engine::TextRenderer>();
     auto* sprite = word->addComponent<engine::SpriteRenderer>();
+    auto* glow = scene().createObject("Glow", word)->addComponent<engine::SpriteRenderer>();
     SceneObject* spark = scene().createObject("Spark", o);
 
     a->play("Pop");
@@ -185,11 +186,14 @@ TEST_F(AnimationTest, KeyframesMoveScaleTintAndSwitchTheObjectAndItsChildren) {
     EXPECT_NEAR(o->localRotation(), 360.0f, 1e-2f); // turns the long way: no shortest path
     EXPECT_NEAR(text->color.r, 0.5f, 1e-3f);        // colour track (listed after alpha) wins
     EXPECT_NEAR(sprite->color.b, 0.5f, 1e-3f);
+    EXPECT_EQ(glow->color, engine::Color(1, 1, 1, 1)); // alpha fades what lies below; colour stays on its object
     EXPECT_TRUE(spark->activeSelf());
 
     runFrames(20);
     EXPECT_EQ(o->localScale(), Vec3(2, 2, 1));
     EXPECT_EQ(text->color, engine::Color(0, 0, 1, 1));
+    a->play("Pop");
+    EXPECT_EQ(glow->color.a, 0.0f);
 }
 
 TEST_F(AnimationTest, EasedKeyOvershootsAndAnUnknownStateIsRefusedWithAWarning) {

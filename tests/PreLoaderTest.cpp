@@ -11,6 +11,7 @@
 
 #include "TemplateFixtures.h"
 #include "foundation/PreLoader.h"
+#include "foundation/QAV.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Template.h"
@@ -154,6 +155,19 @@ TEST_P(PreLoaderNotFoundTest, WarnsAndHandsNullOnePhysicsStepLater) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreLoaderNotFoundTest, ::testing::ValuesIn(kNotFound),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PreLoaderTest, TheWarningFollowsTheDiagnosticSwitchButTheCallbackAlwaysRuns) {
+    engine::LogCapture log;
+    QAV::isDebugBuild = false;
+    Received got;
+    got.result = &got;
+    host->startRoutine(make(Op::LoadActive, "Prefabs/Nowhere", got, false));
+    runFrames(2);
+    QAV::isDebugBuild = true;
+    EXPECT_EQ(got.calls, 1);
+    EXPECT_EQ(got.result, nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
 
 TEST_F(PreLoaderTest, EveryLoadHandsItsResultOnePhysicsStepAfterItStarts) {
     const Op ops[] = {Op::Load, Op::LoadUnderParent, Op::LoadActive, Op::LoadUnderParentActive, Op::LoadRaw, Op::LoadAudio};

@@ -49,6 +49,11 @@ TEST_F(TemplateDumpTest, PrintsTheLoadedTreeWithEveryField) {
     EXPECT_EQ(sprite["flipX"], false) << "fields the file leaves out are printed with their defaults";
     EXPECT_EQ(tree["children"][0]["name"], "Edge");
     EXPECT_EQ(tree["children"][0]["active"], false);
+    // Printed in the order a file is written in: the object's own keys, then the
+    // component's type before its fields.
+    EXPECT_LT(result.out.find("\"name\""), result.out.find("\"tag\""));
+    EXPECT_LT(result.out.find("\"tag\""), result.out.find("\"components\""));
+    EXPECT_LT(result.out.find("\"type\""), result.out.find("\"sprite\""));
 }
 
 TEST_F(TemplateDumpTest, AMissingOrBrokenTemplateFailsWithItsReport) {

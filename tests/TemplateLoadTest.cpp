@@ -369,6 +369,17 @@ TEST(ComponentRegistryTest, KnowsTypesByNameAndClassAndRefusesATakenName) {
     EXPECT_THROW(engine::ComponentRegistry::define<LoadEverything>("LoadMarker"), std::logic_error);
     EXPECT_THROW(engine::ComponentRegistry::define<LoadMarker>("LoadMarkerAgain"), std::logic_error);
     EXPECT_EQ(engine::ComponentRegistry::find("LoadMarkerAgain"), nullptr);
+
+    // Names a template entry uses for itself cannot name fields.
+    class Shadowing : public engine::Component {
+    public:
+        int value = 0;
+    };
+    for (const char* name : {"type", "enabled", "$note", ""}) {
+        EXPECT_THROW(engine::ComponentRegistry::define<Shadowing>("Shadowing").field(name, &Shadowing::value),
+                     std::logic_error)
+            << name;
+    }
 }
 
 class Blinker : public engine::Component {

@@ -35,6 +35,13 @@ void forEachTint(SceneObject& o, F&& f) {
     }
 }
 
+// The same for `o` and every object below it.
+template <class F>
+void forEachTintBelow(SceneObject& o, F&& f) {
+    forEachTint(o, f);
+    for (const auto& child : o.children()) forEachTintBelow(*child, f);
+}
+
 } // namespace
 
 void Animation::awake() {
@@ -162,7 +169,7 @@ void Animation::apply(const AnimationState& state, float time) {
             forEachTint(*o, [&](Color& c) { c = k.color; });
             break;
         case AnimationState::Property::Alpha:
-            forEachTint(*o, [&](Color& c) { c.a = k.vector.x; });
+            forEachTintBelow(*o, [&](Color& c) { c.a = k.vector.x; });
             break;
         case AnimationState::Property::Active: {
             const bool on = k.vector.x != 0;

@@ -27,7 +27,8 @@ namespace engine {
 // itself). Properties and their values: "position" [x, y] or [x, y, z] (local),
 // "rotation" degrees (local), "scale" a number or [x, y] or [x, y, z] (local),
 // "color" a colour (the tint of the object's sprite, text and shape renderers),
-// "alpha" 0..1 (their alpha only) and "active" true or false (stepped). A key's
+// "alpha" 0..1 (only the alpha of those renderers, on the object and on everything
+// below it, so a group fades as one) and "active" true or false (stepped). A key's
 // "ease" is the curve that leads into it from the key before (Linear unless given).
 // An event without "component" calls the first component of its object that has
 // the operation. "length" defaults to the last key or event time.

@@ -13,8 +13,9 @@ class Engine;
 class ParticleSystem;
 
 // The animation phase of the frame: after the tweens, every Animation advances,
-// then every ParticleSystem, each in creation order, while it is enabled on an
-// active object. Components enlist themselves when they wake.
+// then every ParticleSystem, each in the order they woke (parents before
+// children within a template copy), while it is enabled on an active object.
+// Components enlist themselves when they wake.
 //
 // Like the tween system, it lives on a hidden object of the engine's scene, made
 // the first time it is asked for (after the tween system, so tweens go first).

@@ -77,6 +77,10 @@ public:
         Definition& field(std::string name, M C::*member) {
             static_assert(FieldType<M>, "this member's type is not a field kind templates can hold (see FieldCodec.h)");
             if (type_->field(name)) throw std::logic_error("field \"" + name + "\" of " + type_->name + " registered twice");
+            if (name.empty() || name == "type" || name == "enabled" || name[0] == '$') {
+                // A template entry could never set it: these keys mean something else there.
+                throw std::logic_error("\"" + name + "\" cannot name a field of " + type_->name);
+            }
             FieldInfo info;
             info.name = std::move(name);
             info.kind = FieldCodec<M>::kind;

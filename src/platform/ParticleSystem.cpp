@@ -226,7 +226,7 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map) con
         const float half = s * 0.5f;
         switch (shape) {
         case Shape::Circle: {
-            const int segments = std::clamp(static_cast<int>(half * unitPixels * 0.8f), 6, 24);
+            const int segments = std::clamp(static_cast<int>(half * unitPixels), 10, 28);
             vertex({0, 0});
             for (int i = 0; i < segments; ++i) {
                 const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
@@ -245,7 +245,7 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map) con
             if (shape == Shape::Spark) {
                 const float v = p.velocity.length();
                 w = half + 0.5f * v * stretch;
-                h = half * 0.35f;
+                h = half * 0.45f;
                 angle = v > 1e-6f ? std::atan2(p.velocity.y, p.velocity.x) * 180.0f / kPi : p.angle;
             }
             const Vec2 ax = rotateDegrees({w, 0}, angle);
