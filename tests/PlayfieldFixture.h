@@ -85,7 +85,7 @@ protected:
         engine::SceneObject* badge = scene().createObject("Combo", screen);
         engine::SceneObject* label = scene().createObject("ComboText", badge);
         gameplay->combo = badge->ref();
-        gameplay->comboText = label->addComponent<engine::TextRenderer>()->ref<engine::TextRenderer>();
+        gameplay->comboText = label->addComponent<engine::ScreenText>()->ref<engine::ScreenText>();
         badge->setActive(false);
         ui->uiGameplay = gameplay->ref<UIGameplay>();
 

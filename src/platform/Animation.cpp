@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/ScreenGraphic.h"
 #include "platform/ShapeRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextRenderer.h"
@@ -32,6 +33,7 @@ void forEachTint(SceneObject& o, F&& f) {
         if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) f(s->color);
         else if (auto* t = dynamic_cast<TextRenderer*>(c.get())) f(t->color);
         else if (auto* sh = dynamic_cast<ShapeRenderer*>(c.get())) f(sh->color);
+        else if (auto* g = dynamic_cast<ScreenGraphic*>(c.get())) f(g->color);
     }
 }
 

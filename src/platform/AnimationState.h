@@ -26,7 +26,8 @@ namespace engine {
 // "path" names a child below the animated object ("" or left out: the object
 // itself). Properties and their values: "position" [x, y] or [x, y, z] (local),
 // "rotation" degrees (local), "scale" a number or [x, y] or [x, y, z] (local),
-// "color" a colour (the tint of the object's sprite, text and shape renderers),
+// "color" a colour (the tint of the object's sprite, text and shape renderers and
+// of its screen images and texts),
 // "alpha" 0..1 (only the alpha of those renderers, on the object and on everything
 // below it, so a group fades as one) and "active" true or false (stepped). A key's
 // "ease" is the curve that leads into it from the key before (Linear unless given).

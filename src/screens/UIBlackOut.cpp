@@ -1,53 +1,60 @@
 #include "screens/UIBlackOut.h"
 
 #include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 
 namespace {
-const bool registered = engine::ComponentRegistry::define<UIBlackOut>("UIBlackOut");
+const bool registered = engine::ComponentRegistry::define<UIBlackOut>("UIBlackOut")
+                            .field("anim", &UIBlackOut::anim)
+                            .operation("StartBlackOut", &UIBlackOut::StartBlackOut)
+                            .operation("EndBlackOut", &UIBlackOut::EndBlackOut);
 
 engine::SceneObject* darkness() { return ResourceManager::Instance()->blackout.get(); }
+
+void hideIfDisplayed(engine::SceneObject* d) {
+    if (d && d->activeInHierarchy()) d->setActive(false);
+}
+
+bool inPlay() { return UIManager::Instance()->currState == Enums::UISTATE::INGAME; }
 } // namespace
 
+void UIBlackOut::play(const char* state) {
+    engine().record("animation", {{"screen", "BlackOut"}, {"state", state}});
+    if (engine::Animation* a = anim.get()) {
+        a->play(state);
+    } else {
+        engine::Log::warning(std::string("The black-out overlay has no animation to play ") + state);
+    }
+}
+
 void UIBlackOut::PlayStartBlackOut() {
-    if (engine::SceneObject* d = darkness(); d && d->activeInHierarchy()) d->setActive(false);
-    stopAllRoutines();
-    startRoutine(handOverAfterAnimation(true));
+    hideIfDisplayed(darkness());
+    play("StartBlackout");
 }
 
 void UIBlackOut::PlayEndBlackOut() {
     object().setActive(true);
-    stopAllRoutines();
-    startRoutine(handOverAfterAnimation(false));
-}
-
-// The lights-out and lights-on animations end with their hand-over.
-engine::Routine UIBlackOut::handOverAfterAnimation(bool lightsOut) {
-    co_await engine::waitSeconds(kAnimationSeconds);
-    if (lightsOut) {
-        StartBlackOut();
-    } else {
-        EndBlackOut();
-    }
+    play("EndBlackout");
 }
 
 void UIBlackOut::StartBlackOut() {
     engine::SceneObject* d = darkness();
-    if (UIManager::Instance()->currState == Enums::UISTATE::INGAME) {
+    if (inPlay()) {
         if (d) d->setActive(true);
         object().setActive(false);
-    } else if (d && d->activeInHierarchy()) {
-        d->setActive(false);
+    } else {
+        hideIfDisplayed(d);
     }
 }
 
 void UIBlackOut::EndBlackOut() {
     engine::SceneObject* d = darkness();
-    if (UIManager::Instance()->currState == Enums::UISTATE::INGAME) {
+    if (inPlay()) {
         if (d) d->setActive(false);
         object().setActive(false);
-    } else if (d && d->activeInHierarchy()) {
-        d->setActive(false);
+    } else {
+        hideIfDisplayed(d);
     }
 }

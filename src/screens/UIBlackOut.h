@@ -1,20 +1,25 @@
 #pragma once
 
+#include "platform/Animation.h"
 #include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/Ref.h"
 
-// The black-out overlay: lights going out at the start of a black-out stage and
-// coming back with the light-on help, handing over to the play field's darkness.
+// The black-out overlay: plays the lights going out at the start of a black-out
+// stage and coming back with the light-on help. Its animations end by calling
+// StartBlackOut and EndBlackOut, which hand over to and from the play field's
+// darkness (ResourceManager.blackout).
 class UIBlackOut : public engine::Component {
 public:
+    // Plays "StartBlackout" and "EndBlackout".
+    engine::Ref<engine::Animation> anim;
+
     void PlayStartBlackOut();
     void PlayEndBlackOut();
+    // End of "StartBlackout": during play the darkness takes over from the overlay.
     void StartBlackOut();
+    // End of "EndBlackout": during play both the darkness and the overlay go.
     void EndBlackOut();
 
-    // Length of the lights-out and lights-on animations.
-    static constexpr float kAnimationSeconds = 1.0f;
-
 private:
-    engine::Routine handOverAfterAnimation(bool lightsOut);
+    void play(const char* state);
 };

@@ -1,7 +1,15 @@
 #include "screens/UIGameplay.h"
 
+#include "flow/GameManager.h"
+#include "flow/StageManager.h"
 #include "platform/ComponentRegistry.h"
-#include "platform/TextRenderer.h"
+#include "platform/Engine.h"
+#include "platform/Tweens.h"
+#include "platform/services/Vibrator.h"
+#include "resources/AudioManager.h"
+#include "resources/ResourceManager.h"
+#include "screens/UIBlackOut.h"
+#include "screens/UIManager.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
 
@@ -16,22 +24,122 @@ const bool registered = engine::ComponentRegistry::define<UIGameplay>("UIGamepla
                             .field("giantEgg", &UIGameplay::giantEgg)
                             .field("timerText", &UIGameplay::timerText);
 
-// A help button shows only when its condition holds and a rewarded advert is ready.
-void showHelp(const engine::Ref<engine::SceneObject>& button, bool isEnable) {
-    engine::SceneObject* b = button.get();
-    if (!b) return;
-    b->setActive(false);
-    AdsManager* ads = SDKController::Instance()->adsManager.get();
-    if (ads && ads->IsRewardedVideoReady() && isEnable) b->setActive(true);
+AdsManager* adsManager() { return SDKController::Instance()->adsManager.get(); }
+
+bool rewardedReady() {
+    AdsManager* ads = adsManager();
+    return ads && ads->IsRewardedVideoReady();
+}
+
+int currentStage() { return StageManager::Instance()->currentStage; }
+
+void tapFeedback(Enums::SFX sound) {
+    AudioManager::Instance()->PlaySound(sound);
+    engine::Vibrator::vibrate(50);
 }
 } // namespace
 
-void UIGameplay::EnableCombo(bool isEnable) {
-    if (combo) combo->setActive(isEnable);
+void UIGameplay::start() {
+    auto wire = [this](const engine::Ref<engine::Button>& button, void (UIGameplay::*action)()) {
+        if (engine::Button* b = button.get()) b->onClick = [this, action] { (this->*action)(); };
+    };
+    wire(pause, &UIGameplay::PauseGame);
+    wire(skipButton, &UIGameplay::SkipLevel);
+    wire(blackout, &UIGameplay::LightOn);
+    wire(giantEgg, &UIGameplay::GiantEgg);
 }
 
-void UIGameplay::EnableSkipButton(bool isEnable) { showHelp(skipButton, isEnable); }
+void UIGameplay::EnableCombo(bool isEnable) {
+    engine::SceneObject* badge = combo.get();
+    if (!badge || badge->activeSelf() == isEnable) return;
+    engine::Tweens::kill(badge);
+    if (isEnable) {
+        badge->setActive(true);
+        badge->setLocalScale(engine::Vec3{0, 0, 0});
+        engine::Tweens::scale(badge, 1.0f, kComboSeconds);
+    } else {
+        badge->setLocalScale(engine::Vec3::one());
+        engine::Ref<engine::SceneObject> held = combo;
+        engine::Tweens::scale(badge, 0.0f, kComboSeconds).onComplete([held] {
+            if (engine::SceneObject* b = held.get()) b->setActive(false);
+        });
+    }
+}
 
-void UIGameplay::EnableBlackoutButton(bool isEnable) { showHelp(blackout, isEnable); }
+void UIGameplay::enableHelp(const engine::Ref<engine::Button>& button, const char* name, bool isEnable) {
+    engine::Button* b = button.get();
+    if (!b) return;
+    b->object().setActive(false);
+    const bool ready = rewardedReady();
+    const bool shown = ready && isEnable;
+    if (shown) b->object().setActive(true);
+    engine().record("help", {{"help", name}, {"wanted", isEnable}, {"advertReady", ready}, {"shown", shown}});
+}
 
-void UIGameplay::EnableGiantEggButton(bool isEnable) { showHelp(giantEgg, isEnable); }
+void UIGameplay::EnableSkipButton(bool isEnable) { enableHelp(skipButton, "skip_level", isEnable); }
+
+void UIGameplay::EnableBlackoutButton(bool isEnable) { enableHelp(blackout, "light_on", isEnable); }
+
+void UIGameplay::EnableGiantEggButton(bool isEnable) { enableHelp(giantEgg, "giant_egg", isEnable); }
+
+void UIGameplay::PauseGame() {
+    GameManager* gm = GameManager::Instance();
+    if (gm->isGameEnded) return;
+    tapFeedback(Enums::SFX::PAUSE);
+    gm->isGamePaused = true;
+    UIManager::Instance()->UIState(Enums::UISTATE::PAUSE);
+}
+
+void UIGameplay::startHelp(const engine::Ref<engine::Button>& button, const char* name, bool pauses,
+                           void (UIGameplay::*earned)()) {
+    tapFeedback(Enums::SFX::CLICK);
+    enableHelp(button, name, false);
+    AdsManager* ads = adsManager();
+    if (!ads || !ads->IsRewardedVideoReady()) return;
+    if (pauses) GameManager::Instance()->isGamePaused = true;
+    engine::Ref<UIGameplay> self = ref<UIGameplay>();
+    ads->ShowRewardedVideo(
+        [self, earned] {
+            if (UIGameplay* ui = self.get()) (ui->*earned)();
+        },
+        [self] {
+            if (UIGameplay* ui = self.get()) ui->CancelSkipLevel();
+        });
+    SDKController* sdk = SDKController::Instance();
+    sdk->SendDesignEvent("Click Watch Rewarded Ads Skip Level");
+    sdk->SendFacebookAnalytic("ClickWatchRewardedAdsSkipLevel", "stage", currentStage());
+}
+
+void UIGameplay::SkipLevel() { startHelp(skipButton, "skip_level", false, &UIGameplay::OnSuccessSkipLevel); }
+
+void UIGameplay::LightOn() { startHelp(blackout, "light_on", false, &UIGameplay::OnSuccessLightOn); }
+
+void UIGameplay::GiantEgg() { startHelp(giantEgg, "giant_egg", true, &UIGameplay::OnSuccessGiantEgg); }
+
+void UIGameplay::OnSuccessSkipLevel() {
+    GameManager::Instance()->FinishGame(true);
+    SDKController* sdk = SDKController::Instance();
+    sdk->SendDesignEvent("Success Watch Rewarded Ads Skip Level");
+    sdk->SendFacebookAnalytic("SuccessWatchRewardedAdsSkipLevel", "stage", currentStage());
+}
+
+void UIGameplay::OnSuccessLightOn() {
+    if (engine::SceneObject* darkness = ResourceManager::Instance()->blackout.get()) darkness->setActive(false);
+    GameManager::Instance()->lightOn = true;
+    if (UIBlackOut* overlay = UIManager::Instance()->uiBlackOut.get()) overlay->PlayEndBlackOut();
+    SDKController::Instance()->SendDesignEvent("Success Watch Rewarded Ads Skip Level");
+}
+
+void UIGameplay::OnSuccessGiantEgg() {
+    GameManager* gm = GameManager::Instance();
+    gm->isGamePaused = false;
+    gm->giantEgg = true;
+    SDKController::Instance()->SendDesignEvent("Success Watch Rewarded Ads Skip Level");
+}
+
+void UIGameplay::CancelSkipLevel() {
+    GameManager::Instance()->isGamePaused = false;
+    SDKController* sdk = SDKController::Instance();
+    sdk->SendDesignEvent("Failed Watch Rewarded Ads Skip Level");
+    sdk->SendFacebookAnalytic("FailedWatchRewardedAdsSkipLevel", "stage", currentStage());
+}

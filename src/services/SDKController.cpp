@@ -29,6 +29,10 @@ void SDKController::SendProgression(engine::GameAnalytics::Progression status, c
                                   {"parameters", {{"status", engine::GameAnalytics::progressionName(status)}}}});
 }
 
+void SDKController::SendDesignEvent(const std::string& name) {
+    engine().record("analytics", {{"service", "game_analytics"}, {"kind", "design"}, {"name", name}, {"parameters", nlohmann::json::object()}});
+}
+
 void SDKController::SendFacebookAnalytic(const std::string& eventName, const std::string& parameterName,
                                          int parameterValue) {
     engine().record("analytics", {{"service", "social"},

@@ -18,6 +18,8 @@ public:
     void SendFacebookAnalytic(const std::string& eventName, const std::string& parameterName, int parameterValue);
     // A progression event to the game analytics service, with the level as text.
     void SendProgression(engine::GameAnalytics::Progression status, const std::string& level);
+    // A design event to the game analytics service.
+    void SendDesignEvent(const std::string& name);
     void LoginSocial();
     void ShowCPVideo();
     void HideCPVideo();

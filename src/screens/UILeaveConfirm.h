@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/ScreenImage.h"
+#include "platform/SpriteAsset.h"
+
+// The leave confirmation: exit the game (the egg cracks, and the game closes a
+// moment later) or go back to the menu.
+class UILeaveConfirm : public engine::Component {
+public:
+    engine::Ref<engine::Button> exit;
+    engine::Ref<engine::Button> back;
+    engine::SpriteAsset crackedEgg;
+    engine::Ref<engine::ScreenImage> egg;
+    // Set by the exit button, never cleared.
+    bool isClicked = false;
+
+    // Seconds from the exit button to the game closing.
+    static constexpr double kLeaveSeconds = 0.3;
+
+    void start() override;
+
+    void Exit();
+    void Back();
+
+private:
+    engine::Routine Leave();
+};

@@ -1,0 +1,64 @@
+#include "screens/UIMenu.h"
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
+#include "platform/services/Vibrator.h"
+#include "resources/AudioManager.h"
+#include "screens/UIManager.h"
+
+namespace {
+const bool registered = engine::ComponentRegistry::define<UIMenu>("UIMenu")
+                            .field("soundToggle", &UIMenu::soundToggle)
+                            .field("vibrateToggle", &UIMenu::vibrateToggle)
+                            .field("soundImage", &UIMenu::soundImage)
+                            .field("vibrateImage", &UIMenu::vibrateImage)
+                            .field("soundSprite", &UIMenu::soundSprite)
+                            .field("vibrateSprite", &UIMenu::vibrateSprite)
+                            .field("playButton", &UIMenu::playButton)
+                            .operation("PlayButton", &UIMenu::PlayButton)
+                            .operation("TransitionInGame", &UIMenu::TransitionInGame);
+
+void showIcon(const engine::Ref<engine::ScreenImage>& image, const std::vector<engine::SpriteAsset>& sprites, bool on) {
+    const std::size_t index = on ? 0 : 1;
+    if (engine::ScreenImage* i = image.get(); i && index < sprites.size()) i->sprite = sprites[index];
+}
+} // namespace
+
+void UIMenu::start() {
+    if (engine::Button* play = playButton.get()) play->onClick = [this] { PlayButton(); };
+    const engine::SettingsStore& stored = engine::settings();
+    if (engine::Switch* sound = soundToggle.get()) {
+        sound->onValueChanged = [this](bool on) { MuteSound(on); };
+        sound->setIsOn(stored.getInt("MuteSFX", 1) != 0);
+    }
+    if (engine::Switch* vibrate = vibrateToggle.get()) {
+        vibrate->onValueChanged = [this](bool on) { VibrateEnable(on); };
+        vibrate->setIsOn(stored.getInt("VibrateEnable", 1) != 0);
+    }
+}
+
+void UIMenu::PlayButton() {
+    AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+    engine::Vibrator::vibrate(50);
+    UIManager::Instance()->MenuToGame();
+}
+
+void UIMenu::MuteSound(bool value) {
+    engine::Vibrator::vibrate(50);
+    AudioManager* audio = AudioManager::Instance();
+    audio->PlaySound(Enums::SFX::CLICK);
+    audio->MuteSound(!value);
+    audio->MuteBGM(!value);
+    showIcon(soundImage, soundSprite, value);
+}
+
+void UIMenu::VibrateEnable(bool value) {
+    engine::Vibrator::vibrate(50);
+    AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+    engine::Vibrator::setEnabled(value);
+    showIcon(vibrateImage, vibrateSprite, value);
+    engine::settings().setInt("VibrateEnable", value ? 1 : 0);
+}
+
+void UIMenu::TransitionInGame() { UIManager::Instance()->UIState(Enums::UISTATE::INGAME); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Button.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/ScreenImage.h"
+#include "platform/SpriteAsset.h"
+#include "platform/Switch.h"
+
+// The menu, shown over the live stage: the play button and the sound and
+// vibration switches, whose positions are stored across launches.
+class UIMenu : public engine::Component {
+public:
+    engine::Ref<engine::Switch> soundToggle;
+    engine::Ref<engine::Switch> vibrateToggle;
+    engine::Ref<engine::ScreenImage> soundImage;
+    engine::Ref<engine::ScreenImage> vibrateImage;
+    // 0: on, 1: off.
+    std::vector<engine::SpriteAsset> soundSprite;
+    std::vector<engine::SpriteAsset> vibrateSprite;
+    // The button bound to PlayButton.
+    engine::Ref<engine::Button> playButton;
+
+    // Wires the switches and applies the stored settings.
+    void start() override;
+
+    void PlayButton();
+    // `value` true: sound on.
+    void MuteSound(bool value);
+    // `value` true: vibration on.
+    void VibrateEnable(bool value);
+    // Straight into play; only a scene binding (an animation event) calls it.
+    void TransitionInGame();
+};
