@@ -245,19 +245,19 @@ def in_game():
                     "(shown only with a rewarded advert ready), all in the top band of the screen.",
                children=[
                    round_button("Pause", "Sprites/UI/icon_pause", 132, (24, -24), (0, 1), (0, 1)),
-                   obj("Stage", rect((0.5, 1), (360, 112), (0, -34), pivot=(0.5, 1)), image("Sprites/UI/badge"),
-                       children=[obj("Words", stretch(), text("STAGE 1", 54, WHITE))]),
+                   obj("Stage", rect((0.5, 1), (384, 112), (0, -34), pivot=(0.5, 1)), image("Sprites/UI/badge"),
+                       children=[obj("Words", stretch(), text("STAGE 1", 42, WHITE))]),
                    obj("Timer", rect((0.5, 1), (220, 112), (0, -160), pivot=(0.5, 1)),
-                       image("Sprites/UI/badge", color="#FFD27A"), text("30", 72, INK), active=False),
-                   obj("Combo", rect((0.5, 1), (300, 150), (0, -350), pivot=(0.5, 0.5)), image("Sprites/UI/badge"),
+                       image(color=ORANGE, corner=50), text("30", 72, INK), active=False),
+                   obj("Combo", rect((0.5, 1), (300, 150), (0, -410), pivot=(0.5, 0.5)), image("Sprites/UI/badge"),
                        active=False, children=[
                            obj("Label", rect((0.5, 1), (240, 44), (0, 6), pivot=(0.5, 0)), image(color=ORANGE, corner=22),
                                children=[obj("Words", stretch(), text("COMBO", 30, INK))]),
                            obj("Count", stretch(), text("0x", 72, "#FFE27A")),
                        ]),
-                   help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -190),
-                   help_button("Light", "Sprites/UI/icon_light", "LIGHT", -24),
-                   help_button("Giant", "Sprites/UI/icon_giant", "GIANT", -24),
+                   help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -180),
+                   help_button("Light", "Sprites/UI/icon_light", "LIGHT", -20),
+                   help_button("Giant", "Sprites/UI/icon_giant", "GIANT", -20),
                ])
 
 
