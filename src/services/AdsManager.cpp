@@ -47,6 +47,7 @@ Advert::Callbacks AdsManager::callbacks(Advert::Kind kind) {
         c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
         c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); });
         c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
+        c.onFailedToShow = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToShow(e); });
         break;
     case Advert::Kind::Rewarded:
         c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
@@ -220,4 +221,10 @@ void AdsManager::HandleRewardedOnAdClosed() {
 
 void AdsManager::HandleRewardedOnAdFailedToLoad(const std::string& /*message*/) { rewardedVideo.store(nullptr); }
 
-void AdsManager::HandleRewardedOnAdFailedToShow(const std::string& /*message*/) { RequestRewardedVideo(); }
+// A show that fails held the sound like any other; it comes back on the next frame.
+void AdsManager::HandleOnAdFailedToShow(const std::string& /*message*/) { adsClosed.store(true); }
+
+void AdsManager::HandleRewardedOnAdFailedToShow(const std::string& /*message*/) {
+    RequestRewardedVideo();
+    adsClosed.store(true);
+}

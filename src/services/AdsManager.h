@@ -76,6 +76,8 @@ public:
     void HandleOnAdClosed();
     void HandleOnInterstitialAdClosed();
     void HandleOnAdLeavingApplication();
+    // Interstitial failed to show: the sound held for it returns.
+    void HandleOnAdFailedToShow(const std::string& message);
     void HandleUserEarnedReward();
     void HandleRewardedOnAdClosed();
     void HandleRewardedOnAdFailedToLoad(const std::string& message);
