@@ -11,7 +11,11 @@
 #include "platform/SceneObject.h"
 #include "platform/ScreenText.h"
 #include "platform/ScreenVideo.h"
+#include "ProcessRunner.h"
+#include "platform/OffscreenTarget.h"
+#include "platform/RenderContext.h"
 #include "platform/services/CurlHttpClient.h"
+#include "platform/services/FfmpegVideoPlayer.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/services/VideoPlayer.h"
 #include "services/B_Apps.h"
@@ -308,6 +312,69 @@ INSTANTIATE_TEST_SUITE_P(Addresses, CrossPromoTapTest,
                                            TapCase{"Script", "javascript:alert(1)", false},
                                            TapCase{"Intent", "market://details?id=x", false},
                                            TapCase{"Spaces", "https://store.example/a b", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One second of a plain blue picture made with the ffmpeg program; empty without it.
+std::string blueVideo() {
+    static const std::string bytes = [] {
+        testsupport::TempFolder tmp;
+        const std::string out = tmp.file("blue.ts");
+        auto r = testsupport::runProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                          "color=c=0x3366CC:s=160x120:r=25", "-t", "1", "-c:v", "mpeg1video", "-q:v", "2",
+                                          "-f", "mpegts", "-y", out});
+        return r.exitCode == 0 ? testsupport::readFile(out) : std::string();
+    }();
+    return bytes;
+}
+
+struct PanelVideoCase {
+    const char* name;
+    LocalHttpServer::Mode mode;
+    int status;
+    engine::OffscreenTarget::Pixel centre; // of the video's rectangle once it has settled
+};
+
+class CrossPromoPanelVideoTest : public CrossPromoTest, public ::testing::WithParamInterface<PanelVideoCase> {};
+
+TEST_P(CrossPromoPanelVideoTest, ThePanelDrawsTheShownAppsVideoOrItsPlainBackground) {
+    const PanelVideoCase& c = GetParam();
+    const std::string blue = blueVideo();
+    if (blue.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    LocalHttpServer videoServer(c.mode, blue, c.status, "video/mp2t");
+    json entry = app("Blue");
+    entry["VideoURL"] = videoServer.url("/promo/blue.ts");
+    store->setString("cpvideo", B_Apps::Wrap(json::array({entry}).dump()));
+    services.makeVideoPlayer = [this] { return std::make_unique<engine::FfmpegVideoPlayer>(engine); };
+    launch("");
+    sdk->ShowCPVideo();
+    auto* screen = panel->videoPlayer.get();
+    ASSERT_NE(screen->player(), nullptr);
+    screen->color = {0, 0, 0, 1};
+
+    // Frames go on while the video opens and decodes; the wall clock only bounds a broken player.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto settled = [&] {
+        const auto s = screen->player()->state();
+        return s == engine::VideoPlayer::State::Failed || (s == engine::VideoPlayer::State::Playing && screen->player()->frame());
+    };
+    while (!settled() && std::chrono::steady_clock::now() < giveUp) {
+        runFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    engine::OffscreenTarget target(200, 120);
+    ASSERT_TRUE(target.valid()) << target.error();
+    engine::RenderContext context(target.renderer(), target.textures(), {0, 0, 200, 120}, nullptr);
+    screen->drawScreen(context, {0, 0, 200, 120}, engine::Color::white(), {1, 1});
+    const auto p = target.pixel(100, 60);
+    EXPECT_NEAR(p.r, c.centre.r, 12);
+    EXPECT_NEAR(p.g, c.centre.g, 12);
+    EXPECT_NEAR(p.b, c.centre.b, 12);
+    EXPECT_EQ(panel->gameTitle->text, "Blue") << "the title shows either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, CrossPromoPanelVideoTest,
+                         ::testing::Values(PanelVideoCase{"Plays", LocalHttpServer::Mode::Body, 200, {0x33, 0x66, 0xCC, 255}},
+                                           PanelVideoCase{"CannotOpen", LocalHttpServer::Mode::Status, 404, {0, 0, 0, 255}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrossPromoListTest, KeysMapOntoFieldsByExactName) {
