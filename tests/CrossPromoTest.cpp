@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "GameServicesFixture.h"
@@ -376,6 +377,52 @@ INSTANTIATE_TEST_SUITE_P(Videos, CrossPromoPanelVideoTest,
                          ::testing::Values(PanelVideoCase{"Plays", LocalHttpServer::Mode::Body, 200, {0x33, 0x66, 0xCC, 255}},
                                            PanelVideoCase{"CannotOpen", LocalHttpServer::Mode::Status, 404, {0, 0, 0, 255}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<json> traceOf(const std::string& path, const std::string& kind) {
+    std::vector<json> out;
+    std::istringstream in(testsupport::readFile(path));
+    for (std::string line; std::getline(in, line);) {
+        json j = json::parse(line);
+        if (j["kind"] == kind) out.push_back(std::move(j));
+    }
+    return out;
+}
+
+TEST(CrossPromoRunTest, TheGameDownloadsFromCpUrlAndShowsTheCachedListOnTheMenuWhenOffline) {
+    testsupport::TempFolder tmp;
+    const std::string data = tmp.file("data");
+    json entry = app("Pond");
+    entry["VideoURL"] = "http://127.0.0.1:1/pond.ts";
+    const std::string body = json::array({entry}).dump();
+    LocalHttpServer server(LocalHttpServer::Mode::Body, body);
+    const std::string endpoint = server.url("/crosspromotion/serve_ads_video.php");
+
+    const std::string online = tmp.file("online.jsonl");
+    auto r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "30", "--data-dir", data, "--trace",
+                                      online, "--cp-url", endpoint});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests()[0],
+              "GET /crosspromotion/serve_ads_video.php?pkg=org.sunnyside.game&plt=1 HTTP/1.1");
+    bool cachedWritten = false;
+    for (const auto& s : traceOf(online, "setting"))
+        if (s["key"] == "cpvideo" && s["value"] == B_Apps::Wrap(body)) cachedWritten = true;
+    EXPECT_TRUE(cachedWritten);
+
+    const std::string offline = tmp.file("offline.jsonl");
+    r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", data, "--trace", offline,
+                                 "--cp-url", endpoint, "--offline"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto videos = traceOf(offline, "video");
+    ASSERT_FALSE(videos.empty()) << "the menu plays the cached app's video";
+    EXPECT_EQ(videos[0]["event"], "play");
+    EXPECT_EQ(videos[0]["url"], "http://127.0.0.1:1/pond.ts");
+    for (const auto& h : traceOf(offline, "http")) {
+        if (h["event"] == "done") {
+            EXPECT_FALSE(h["ok"].get<bool>());
+        }
+    }
+}
 
 TEST(CrossPromoListTest, KeysMapOntoFieldsByExactName) {
     auto list = B_Apps::Parse(R"({"apps":[{"Title":"T","URL":"u","Extra":3},{"title":"lower","Platform":2}]})");
