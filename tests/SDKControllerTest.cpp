@@ -90,7 +90,7 @@ TEST_P(SDKDependencyTest, AppEventsReachTheAppServicesOnlyOnceTheirCheckHasSucce
     if (c.reachesAppServicesLater) {
         ASSERT_EQ(app.size(), 1u);
         EXPECT_EQ(app[0]["parameters"], json({{"stage", "2"}})) << "the app services get its decimal text";
-        EXPECT_EQ(log.count("Could not resolve all Firebase dependencies"), 0);
+        for (const auto& line : log.lines()) EXPECT_NE(line.level, engine::Log::Level::Error) << line.text;
     } else {
         EXPECT_TRUE(app.empty());
         EXPECT_TRUE(log.contains(c.error));
