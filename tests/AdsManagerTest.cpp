@@ -87,7 +87,7 @@ TEST_P(AdsPacingTest, ALoadedInterstitialShowsOnEveryThirdWinCountAndEverySixthL
     }
     EXPECT_EQ(shown, c.shownAt);
     EXPECT_EQ(ads->intCount, static_cast<int>(c.wins.size()));
-    EXPECT_EQ(traced("analytics", {{"service", "game_analytics"}, {"kind", "design"}, {"name", "ShowInterstitial"}}).size(),
+    EXPECT_EQ(traced("analytics", {{"service", "game_analytics"}, {"event", "design"}, {"name", "ShowInterstitial"}}).size(),
               c.shownAt.size());
     const auto appEvents = traced("analytics", {{"service", "social"}, {"name", "ShowInterstitial"}});
     ASSERT_EQ(appEvents.size(), c.shownAt.size());

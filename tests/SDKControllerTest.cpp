@@ -117,17 +117,17 @@ TEST_F(SDKControllerTest, StartUpSetsUpTheServicesInOrder) {
     EXPECT_TRUE(attribution->initialized());
 
     std::vector<std::string> calls;
-    for (const auto& e : traced("analytics", {{"service", "attribution"}})) calls.push_back(e["kind"]);
+    for (const auto& e : traced("analytics", {{"service", "attribution"}})) calls.push_back(e["event"]);
     EXPECT_EQ(calls, (std::vector<std::string>{"set_developer_key", "set_debug", "set_app_id", "initialize"}));
-    const auto init = traced("analytics", {{"service", "attribution"}, {"kind", "initialize"}});
+    const auto init = traced("analytics", {{"service", "attribution"}, {"event", "initialize"}});
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0]["parameters"], json({{"key", "dev-key"}, {"callback_object", "SDKController"}}));
-    EXPECT_EQ(traced("analytics", {{"service", "attribution"}, {"kind", "set_app_id"}})[0]["parameters"],
+    EXPECT_EQ(traced("analytics", {{"service", "attribution"}, {"event", "set_app_id"}})[0]["parameters"],
               json({{"app_id", "org.sunnyside.game"}}));
 
     runFrames(1); // the social platform's initialisation answers on the main thread
     EXPECT_TRUE(social->isInitialized());
-    EXPECT_EQ(traced("analytics", {{"service", "social"}, {"kind", "activate_app"}}).size(), 1u);
+    EXPECT_EQ(traced("analytics", {{"service", "social"}, {"event", "activate_app"}}).size(), 1u);
 }
 
 struct SignInCase {
