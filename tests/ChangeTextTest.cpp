@@ -15,6 +15,8 @@
 #include "platform/ScreenImage.h"
 #include "platform/ScreenText.h"
 #include "platform/Template.h"
+#include "platform/TemplateError.h"
+#include "platform/TemplateLoader.h"
 #include "platform/services/DeviceInfo.h"
 #include "platform/services/LocalClock.h"
 #include "screens/ChangeText.h"
@@ -240,6 +242,41 @@ TEST_F(ChangeTextTest, ACardWithoutItsSecondLayoutSaysSoAndShowsNothing) {
     EXPECT_NE(log.lines()[0].text.find("has no layout 1"), std::string::npos);
 }
 
+struct LayoutFaultCase {
+    const char* name;
+    const char* layout;
+    const char* where;
+};
+
+class ChangeTextLayoutFaultTest : public testsupport::EngineTest, public ::testing::WithParamInterface<LayoutFaultCase> {};
+
+// A mistyped layout in a template is an error at its place, not a card that silently
+// lacks a part.
+TEST_P(ChangeTextLayoutFaultTest, AFaultyLayoutIsReportedWhereItIs) {
+    const LayoutFaultCase& c = GetParam();
+    const std::string document = R"({"name": "Card", "children": [{"name": "Name", "components": [{"type": "ScreenText"}]}],
+        "components": [{"type": "ChangeText", "deviceType": [{"type": "Tablet"}, )" + std::string(c.layout) + "]}]}";
+    engine::Scene dormant(engine, true);
+    engine::TemplateLoader loader(dormant, nullptr);
+    try {
+        loader.build(engine::TemplateLoader::parse(document), "Card");
+        ADD_FAILURE() << "loaded";
+    } catch (const engine::TemplateError& e) {
+        EXPECT_EQ(e.where(), c.where) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChangeTextLayoutFaultTest,
+    ::testing::Values(LayoutFaultCase{"UnknownKey", R"({"type": "Phone", "nameTxt": {"ref": "Name"}})",
+                                      "/components/0/deviceType/1/nameTxt"},
+                      LayoutFaultCase{"MissingObject", R"({"type": "Phone", "nameText": {"ref": "Nobody"}})",
+                                      "/components/0/deviceType/1/nameText"},
+                      LayoutFaultCase{"NotAText", R"({"type": "Phone", "dateText": {"ref": "Name", "component": "ScreenImage"}})",
+                                      "/components/0/deviceType/1/dateText"},
+                      LayoutFaultCase{"NotALayout", R"("Phone")", "/components/0/deviceType/1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The game's own card template, as the leave screen carries it.
 TEST_F(ChangeTextTest, TheCardTemplateFillsItsPhoneLayout) {
     engine::ResourceStore store(engine, SUNNYSIDE_BUILD_ASSETS);
@@ -255,7 +292,11 @@ TEST_F(ChangeTextTest, TheCardTemplateFillsItsPhoneLayout) {
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->deviceType.size(), 2u);
     const DeviceType& shown = card->deviceType[1];
-    ASSERT_NE(shown.parent.get(), nullptr);
+    // The copy's layout points into the copy, not into the template.
+    ASSERT_EQ(shown.parent.get(), copy->find("ReviewCard/Phone"));
+    ASSERT_NE(shown.titleText.get(), nullptr);
+    EXPECT_EQ(&shown.titleText->object(), copy->find("ReviewCard/Phone/Title"));
+    EXPECT_EQ(&shown.starSprite.at(4)->object(), copy->find("ReviewCard/Phone/Stars/Star5"));
     EXPECT_TRUE(shown.parent->activeInHierarchy());
     ASSERT_EQ(shown.starSprite.size(), 5u);
     auto check = [&](const char* title, int lit) {
