@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlayfieldFixture.h"
+#include "platform/ScreenInput.h"
 #include "playfield/Flip.h"
 #include "playfield/FlipNoTween.h"
 
@@ -131,6 +132,22 @@ TEST_F(FlipNoTweenTest, NothingHappensWhilePausedNotEvenTheRelease) {
     EXPECT_FALSE(egg->activeSelf());
 }
 
+TEST_F(FlipNoTweenTest, AnAdvertHoldingTheInputKeepsPressesOffTheFlipperAndTheHand) {
+    handWaiting();
+    const float restSpeed = joint->motor().motorSpeed;
+    engine::ScreenInput::of(engine).setInputBlocked(true);
+    press(0.3f);
+    runFrames(3);
+    EXPECT_FLOAT_EQ(joint->motor().motorSpeed, restSpeed);
+    EXPECT_EQ(gm->giantEggCount, 1);
+    EXPECT_FALSE(egg->activeSelf()) << "a held press under an advert drops no egg";
+    pointerUp();
+    runFrames(1);
+    engine::ScreenInput::of(engine).setInputBlocked(false);
+    press(0.3f);
+    EXPECT_FLOAT_EQ(joint->motor().motorSpeed, -flipper->speed) << "presses act again once the advert is gone";
+}
+
 TEST_F(FlipNoTweenTest, EveryCountedPressRaisesTheGiantEggCount) {
     for (int i = 0; i < 3; ++i) {
         press(0.3f);
@@ -176,6 +193,14 @@ TEST_F(FlipTest, TheFirstFrameTiltsItToMinusTwentyAndPressAndReleaseSwingIt) {
     EXPECT_NEAR(arm->rotation(), Flip::kReleasedAngle, 1e-3f) << "the release turns it to +20, not back to -20";
     EXPECT_FALSE(flip->isOn);
     EXPECT_LT(ball->velocity().length(), 0.05f) << "an egg that does not touch gets no kick";
+}
+
+TEST_F(FlipTest, AnAdvertHoldingTheInputKeepsTheFlipperStill) {
+    build(false);
+    engine::ScreenInput::of(engine).setInputBlocked(true);
+    pointerDown(0.5f, 0.3f);
+    runSeconds(0.2f);
+    EXPECT_FLOAT_EQ(arm->rotation(), Flip::kStartAngle);
 }
 
 struct KickCase {

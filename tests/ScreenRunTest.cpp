@@ -86,9 +86,10 @@ struct GameRun {
         }
         return value;
     }
-    int analytics(const std::string& name) const {
+    // Events of one analytics service ("game_analytics" for design events, "social" for app events).
+    int analytics(const std::string& service, const std::string& name) const {
         int n = 0;
-        for (const json* l : of("analytics")) n += (*l)["name"] == name ? 1 : 0;
+        for (const json* l : of("analytics")) n += ((*l)["service"] == service && (*l)["name"] == name) ? 1 : 0;
         return n;
     }
 };
@@ -308,11 +309,11 @@ TEST_F(ScreenRunTest, TheGiantEggHelpIsOfferedOnlyWithARewardedAdvertReady) {
         }
         EXPECT_GE(asked, 2) << "the flipper presses ask for the help";
         EXPECT_EQ(offers > 0, c.offered);
-        EXPECT_EQ(r.analytics("Click Watch Rewarded Ads Skip Level"), c.offered ? 1 : 0);
-        EXPECT_EQ(r.analytics("ClickWatchRewardedAdsSkipLevel"), c.offered ? 1 : 0);
-        EXPECT_EQ(r.analytics("Success Watch Rewarded Ads Skip Level"), c.success ? 1 : 0);
-        EXPECT_EQ(r.analytics("Failed Watch Rewarded Ads Skip Level"), c.failed ? 1 : 0);
-        EXPECT_EQ(r.analytics("FailedWatchRewardedAdsSkipLevel"), c.failed ? 1 : 0);
+        EXPECT_EQ(r.analytics("game_analytics", "Click Watch Rewarded Ads Skip Level"), c.offered ? 1 : 0);
+        EXPECT_EQ(r.analytics("social", "ClickWatchRewardedAdsSkipLevel"), c.offered ? 1 : 0);
+        EXPECT_EQ(r.analytics("game_analytics", "Success Watch Rewarded Ads Skip Level"), c.success ? 1 : 0);
+        EXPECT_EQ(r.analytics("game_analytics", "Failed Watch Rewarded Ads Skip Level"), c.failed ? 1 : 0);
+        EXPECT_EQ(r.analytics("social", "FailedWatchRewardedAdsSkipLevel"), c.failed ? 1 : 0);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Template.h"
 #include "platform/TemplateError.h"
 #include "platform/TemplateLoader.h"
+#include "platform/services/LocalClock.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     engine.setHeadless(true);
+    engine::LocalClock::startFromSystem(); // screens that show today's date show it
     engine::ResourceStore store(engine, assets);
     std::ifstream in(templateFile);
     if (!in) {

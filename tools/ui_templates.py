@@ -88,10 +88,13 @@ def state(name, length, tracks, events=None, loop=False):
     return s
 
 
-def label_button(name, sprite, icon, caption, size=(560, 150), pos=(0, 0), anchor=(0.5, 0.5), font=60):
-    """A wide button: its art, an icon on the left and a caption."""
+def label_button(name, sprite, icon, caption, size=(560, 150), pos=(0, 0), anchor=(0.5, 0.5), font=60, on_click=None):
+    """A wide button: its art, an icon on the left and a caption; `on_click` binds it to an operation."""
     w, h = size
-    return obj(name, rect(anchor, size, pos, pivot=(0.5, 0.5)), image(sprite, target=True), {"type": "Button"},
+    button = {"type": "Button"}
+    if on_click:
+        button["onClick"] = on_click
+    return obj(name, rect(anchor, size, pos, pivot=(0.5, 0.5)), image(sprite, target=True), button,
                children=[
                    obj("Icon", rect((0, 0.5), (h * 0.72, h * 0.72), (h * 0.22, 4), pivot=(0, 0.5)),
                        image(icon, aspect=True)),
@@ -198,8 +201,7 @@ def main_menu():
                 "soundImage": {"ref": "Top/Sound/Icon", "component": "ScreenImage"},
                 "vibrateImage": {"ref": "Top/Vibrate/Icon", "component": "ScreenImage"},
                 "soundSprite": [{"asset": "Sprites/UI/icon_sound_on"}, {"asset": "Sprites/UI/icon_sound_off"}],
-                "vibrateSprite": [{"asset": "Sprites/UI/icon_vibrate_on"}, {"asset": "Sprites/UI/icon_vibrate_off"}],
-                "playButton": {"ref": "Top/Play", "component": "Button"}},
+                "vibrateSprite": [{"asset": "Sprites/UI/icon_vibrate_on"}, {"asset": "Sprites/UI/icon_vibrate_off"}]},
                {"type": "Animation", "states": [pulse], "autoPlay": "Pulse"},
                note="The menu over the live stage. Its controls keep to the top of the screen, above the hand: "
                     "a press in the lower 70 % plays.",
@@ -216,7 +218,8 @@ def main_menu():
                                text("SUNNYSIDE", 64, WHITE)),
                        ]),
                        label_button("Play", "Sprites/UI/button_green", "Sprites/UI/icon_play", "PLAY",
-                                    size=(400, 124), pos=(0, -200), anchor=(0.5, 1), font=58),
+                                    size=(400, 124), pos=(0, -200), anchor=(0.5, 1), font=58,
+                                    on_click={"ref": "", "component": "UIMenu", "operation": "PlayButton"}),
                    ]),
                ])
 

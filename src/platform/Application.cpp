@@ -166,6 +166,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     // The outside services' stand-ins, installed for the game to find.
     auto services = std::make_unique<LocalServices>(
         *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
+    services->services().crossPromotionUrl = options.cpUrl;
 
     if (bootstrap) bootstrap(*engine);
 

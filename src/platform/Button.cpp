@@ -8,6 +8,7 @@ namespace engine {
 namespace {
 const bool registered = ComponentRegistry::define<Button>("Button")
                             .field("interactable", &ScreenControl::interactable)
+                            .field("onClick", &Button::onClickOperation)
                             .field("pressedTint", &ScreenControl::pressedTint)
                             .field("disabledTint", &ScreenControl::disabledTint);
 } // namespace
@@ -15,10 +16,11 @@ const bool registered = ComponentRegistry::define<Button>("Button")
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
     ++clicks_;
-    if (onClick) {
-        const auto handler = onClick; // a handler may replace itself
-        runGuarded("button click", handler);
-    }
+    // Copies: a handler may replace either, or close the screen the button is on.
+    const OperationCall call = onClickOperation;
+    const auto handler = onClick;
+    if (!call.empty()) call.fire("Button \"" + object().name() + "\" onClick");
+    if (handler) runGuarded("button click", handler);
 }
 
 void Button::pointerUp(Vec2 canvasPoint, const ScreenBox& box, bool inside) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/OperationCall.h"
 #include "platform/ScreenControl.h"
 
 namespace engine {
@@ -15,6 +16,9 @@ class Button : public ScreenControl {
 public:
     // Runs on every click (guarded: a failure is logged and the frame goes on).
     std::function<void()> onClick;
+    // A named operation called on every click, before `onClick` (a template's
+    // "onClick": {"ref": ..., "component": ..., "operation": ...}).
+    OperationCall onClickOperation;
 
     // Clicks it as the player would; does nothing when it is not interactable.
     void click();

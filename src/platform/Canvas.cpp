@@ -17,15 +17,17 @@ const bool registered = ComponentRegistry::define<Canvas>("Canvas")
                             .field("sortingOrder", &Canvas::sortingOrder)
                             .field("capturesInput", &Canvas::capturesInput);
 
-void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::vector<Canvas::Entry>& out) {
-    ScreenPlacement placement = parent;
+// An element's placement inside its parent's: by its first enabled ScreenRect, else the parent's own.
+ScreenPlacement placeIn(const SceneObject& object, const ScreenPlacement& parent) {
     for (const auto& c : object.components()) {
         if (c->isDestroyed() || !c->enabled()) continue;
-        if (auto* rect = dynamic_cast<ScreenRect*>(c.get())) {
-            placement = rect->place(parent);
-            break;
-        }
+        if (auto* rect = dynamic_cast<ScreenRect*>(c.get())) return rect->place(parent);
     }
+    return parent;
+}
+
+void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::vector<Canvas::Entry>& out) {
+    const ScreenPlacement placement = placeIn(object, parent);
     for (const auto& c : object.components()) {
         if (c->isDestroyed() || !c->enabled()) continue;
         if (auto* control = dynamic_cast<ScreenControl*>(c.get())) tint = RenderContext::multiply(tint, control->stateTint());
@@ -60,6 +62,27 @@ std::vector<Canvas::Entry> Canvas::layout(float screenWidth, float screenHeight)
         if (child->activeInHierarchy() && !child->isDestroyed()) walk(*child, root, Color::white(), out);
     }
     return out;
+}
+
+ScreenPlacement Canvas::placementOf(const SceneObject& target, float screenWidth, float screenHeight) const {
+    ScreenPlacement placement;
+    placement.local = bounds(screenWidth, screenHeight);
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = &target; o && o != &object(); o = o->parent()) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) placement = placeIn(**it, placement);
+    return placement;
+}
+
+Vec2 Canvas::toPixel(Vec2 point, const PixelRect& picture, float unitPixels) {
+    return {picture.x + point.x * unitPixels, picture.y + picture.h - point.y * unitPixels};
+}
+
+Canvas* Canvas::drawingCanvasOf(const SceneObject& object) {
+    Canvas* found = nullptr;
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        if (auto* c = o->getComponent<Canvas>()) found = c;
+    }
+    return found;
 }
 
 PixelRect Canvas::toPixels(const ScreenBox& box, const PixelRect& picture, float unitPixels) {

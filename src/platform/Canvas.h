@@ -47,8 +47,17 @@ public:
     // in drawing order.
     std::vector<Entry> layout(float screenWidth, float screenHeight) const;
 
+    // Where `object` (this canvas's object or one below it) lies on the canvas for a
+    // screen of that size, as layout() places it.
+    ScreenPlacement placementOf(const SceneObject& object, float screenWidth, float screenHeight) const;
+
     // A box in canvas units as output pixels of the picture (origin top left, y down).
     static PixelRect toPixels(const ScreenBox& box, const PixelRect& picture, float unitPixels);
+    // A point in canvas units as an output pixel of the picture.
+    static Vec2 toPixel(Vec2 point, const PixelRect& picture, float unitPixels);
+
+    // The canvas that draws `object`: the outermost one on it or above it; null when none.
+    static Canvas* drawingCanvasOf(const SceneObject& object);
 
     // The enabled canvases on active objects that are not inside another canvas, in drawing order.
     static std::vector<Canvas*> inDrawingOrder(const Scene& scene);

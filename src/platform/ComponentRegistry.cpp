@@ -90,6 +90,7 @@ const char* fieldKindName(FieldKind kind) {
     case FieldKind::Template: return "template";
     case FieldKind::Json: return "json";
     case FieldKind::List: return "list";
+    case FieldKind::Operation: return "operation";
     }
     return "?";
 }

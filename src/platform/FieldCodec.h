@@ -34,7 +34,7 @@ namespace engine {
 
 enum class FieldKind {
     Bool, Int, Float, Double, String, Enum, Vec2, Vec3, Color,
-    ObjectRef, ComponentRef, Sprite, AudioClip, Template, Json, List
+    ObjectRef, ComponentRef, Sprite, AudioClip, Template, Json, List, Operation
 };
 
 // "bool", "int", ... "list".

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/AnimationSystem.h"
+#include "platform/ParticleScreenRenderer.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/RenderContext.h"
 #include "platform/Scene.h"
@@ -124,7 +125,13 @@ void ParticleSystem::emitOne(float age) {
     p.spin = ordered(random_, spin);
     p.color = startColors.empty() ? Color::white()
                                   : startColors[static_cast<std::size_t>(random_.range(0, static_cast<int>(startColors.size())))];
-    if (worldSpace) {
+    if (worldSpace && frame_) {
+        const Vec2 k = frame_->scale;
+        const float scale = std::abs(k.x);
+        p.position = frame_->origin + Vec2{offset.x * k.x, offset.y * k.y};
+        p.velocity = Vec2{dir.x * k.x, dir.y * k.y}.normalized() * (v * scale);
+        p.size *= scale;
+    } else if (worldSpace) {
         const SceneObject& o = object();
         const float scale = std::abs(o.lossyScale().x);
         p.position = o.transformPoint(offset);
@@ -147,6 +154,7 @@ void ParticleSystem::advance(float gameDt, float realDt) {
     for (Particle& p : particles_) integrate(p, dt);
 
     if (emitting_) {
+        frame_ = worldSpace ? canvasFrame() : std::nullopt;
         double remaining = dt;
         if (delayLeft_ > 0) {
             const double used = std::min(delayLeft_, remaining);
@@ -185,6 +193,12 @@ void ParticleSystem::advance(float gameDt, float realDt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age + kEndTolerance >= p.life; });
 }
 
+std::optional<ParticleSystem::EmitterFrame> ParticleSystem::canvasFrame() const {
+    const auto* screen = object().getComponent<ParticleScreenRenderer>();
+    if (!screen || screen->isDestroyed()) return std::nullopt;
+    return screen->emitterOnCanvas();
+}
+
 Color ParticleSystem::colorOf(const Particle& p) const {
     const Color over = curve(colorOverLife, p.age / p.life, Color::white(), mixColor);
     return RenderContext::multiply(p.color, over);
@@ -201,7 +215,7 @@ ParticleSystem::PixelMap ParticleSystem::worldMap(const RenderContext& context) 
     return {origin, place({1, 0}) - origin, place({0, 1}) - origin};
 }
 
-void ParticleSystem::draw(const RenderContext& context, const PixelMap& map) const {
+void ParticleSystem::draw(const RenderContext& context, const PixelMap& map, Color tint) const {
     if (particles_.empty()) return;
     std::vector<float>& xy = scratchXY_;
     std::vector<int>& indices = scratchIndices_;
@@ -212,7 +226,7 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map) con
     const float unitPixels = std::max(std::hypot(map.ex.x, map.ex.y), std::hypot(map.ey.x, map.ey.y));
 
     for (const Particle& p : particles_) {
-        const Color c = colorOf(p);
+        const Color c = RenderContext::multiply(colorOf(p), tint);
         const float s = sizeOf(p);
         if (c.a <= 0.004f || s <= 0) continue;
         const Uint8 rgba[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};

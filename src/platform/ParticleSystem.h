@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/Color.h"
@@ -25,6 +26,12 @@ class RenderContext;
 // Particles live in the world (`worldSpace`, the default: they stay where they
 // were emitted when the object moves) or in the object's own units. A
 // ParticleRenderer on the same object draws them in the world.
+//
+// On the screen: with a ParticleScreenRenderer on an object under a canvas, the
+// system belongs to the canvas instead. It emits from its screen rectangle's pivot,
+// its "world" is the canvas (canvas units, origin bottom left, y up) and its own
+// units are canvas units about the pivot, scaled with its element; sizes, speeds
+// and gravity are then canvas units too.
 class ParticleSystem : public Component {
 public:
     enum class Shape { Circle, Square, Triangle, Spark };
@@ -106,14 +113,24 @@ public:
     };
     // The map for drawing into `context`'s world view.
     PixelMap worldMap(const RenderContext& context) const;
-    // Draws every particle through `map`, in one batch.
-    void draw(const RenderContext& context, const PixelMap& map) const;
+    // Draws every particle through `map`, in one batch, its colour multiplied by `tint`.
+    void draw(const RenderContext& context, const PixelMap& map, Color tint = Color::white()) const;
+
+    // Where world-space particles start when the system emits from somewhere other
+    // than its object's transform (a canvas): the emitter's place in particle space
+    // and the scale of its own units there.
+    struct EmitterFrame {
+        Vec2 origin;
+        Vec2 scale{1, 1};
+    };
 
     void awake() override;
     void onEnable() override;
 
 private:
     void emitOne(float age);
+    // The canvas frame while a screen renderer draws the system; nothing in the world.
+    std::optional<EmitterFrame> canvasFrame() const;
     void integrate(Particle& p, float dt) const;
 
     static constexpr double kEndTolerance = 1e-5;
@@ -125,6 +142,7 @@ private:
     double delayLeft_ = 0;
     double cycleTime_ = 0;
     std::int64_t emittedInCycle_ = 0;
+    std::optional<EmitterFrame> frame_; // for the emissions of the current step
     // Reused between frames so drawing does not allocate.
     mutable std::vector<float> scratchXY_;
     mutable std::vector<int> scratchIndices_;

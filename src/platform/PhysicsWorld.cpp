@@ -1,4 +1,5 @@
 #include "platform/PhysicsWorld.h"
+#include "platform/ScreenInput.h"
 
 #include <box2d/box2d.h>
 
@@ -170,7 +171,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     reg.emplace_back(&engine, this);
     engine.addSystem(this);
     adoptExisting();
-    Input::of(engine).setTapHandler([this](Vec2 screen) { tapAt(screen); });
+    // Taps do not reach the play field while an advert holds the input.
+    Input::of(engine).setTapHandler([this](Vec2 screen) {
+        if (!ScreenInput::blocked()) tapAt(screen);
+    });
 }
 
 PhysicsWorld::~PhysicsWorld() {

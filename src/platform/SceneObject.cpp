@@ -102,6 +102,19 @@ int SceneObject::siblingIndex() const {
     return -1;
 }
 
+void SceneObject::setAsLastSibling() {
+    if (parent_) {
+        auto& list = parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; });
+        if (it == list.end() || it + 1 == list.end()) return;
+        std::rotate(it, it + 1, list.end());
+        return;
+    }
+    const auto& roots = scene_->roots();
+    if (!roots.empty() && roots.back().get() == this) return;
+    scene_->addRoot(scene_->detach(this));
+}
+
 SceneObject* SceneObject::find(std::string_view path) const {
     const SceneObject* node = this;
     while (!path.empty() && node) {

@@ -51,6 +51,9 @@ public:
     // Re-parents (nullptr: to the scene root), keeping the world or the local placement.
     void setParent(SceneObject* parent, bool keepWorldPlacement = true);
     int siblingIndex() const;
+    // Moves this object to the end of its parent's children (or of the scene's roots),
+    // so it is drawn after its siblings.
+    void setAsLastSibling();
     // A descendant by "a/b/c" names; nullptr if there is none.
     SceneObject* find(std::string_view path) const;
     bool isDescendantOf(const SceneObject* other) const;

@@ -104,6 +104,9 @@ bool ScreenInput::playFieldPointerReleased() const {
 bool ScreenInput::playFieldKeyPressed(Key key) const {
     return engine_ && !inputBlocked() && Input::of(*engine_).keyPressed(key);
 }
+bool ScreenInput::playFieldKeyReleased(Key key) const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).keyReleased(key);
+}
 
 Vec2 ScreenInput::toCanvas(const Canvas& canvas, Vec2 screen) const {
     const float k = canvas.unitPixels(static_cast<float>(Input::of(*engine_).screenWidth()));

@@ -50,6 +50,7 @@ public:
     bool playFieldPointerHeld() const;
     bool playFieldPointerReleased() const;
     bool playFieldKeyPressed(Key key) const;
+    bool playFieldKeyReleased(Key key) const;
 
     // The control holding the current press, if any.
     ScreenControl* pressedControl() const { return pressed_.get(); }

@@ -16,6 +16,7 @@ struct SliderFields {
             .field("value", &Slider::value_)
             .field("wholeNumbers", &Slider::wholeNumbers)
             .field("interactable", &ScreenControl::interactable)
+            .field("onValueChanged", &Slider::onValueChangedOperation)
             .field("trackColor", &Slider::trackColor)
             .field("fillColor", &Slider::fillColor)
             .field("handleColor", &Slider::handleColor)
@@ -43,10 +44,10 @@ void Slider::setValue(float v) {
     const float next = clampToRange(v);
     if (next == value_) return;
     value_ = next;
-    if (onValueChanged) {
-        const auto handler = onValueChanged;
-        runGuarded("slider change", [&] { handler(next); });
-    }
+    const OperationCall call = onValueChangedOperation;
+    const auto handler = onValueChanged;
+    if (!call.empty()) call.fire("Slider \"" + object().name() + "\" onValueChanged");
+    if (handler) runGuarded("slider change", [&] { handler(next); });
 }
 
 void Slider::setRange(float minValue, float maxValue) {

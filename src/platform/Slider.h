@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/OperationCall.h"
 #include "platform/ScreenControl.h"
 
 namespace engine {
@@ -19,7 +20,11 @@ public:
     Color handleColor = Color::white();
     bool showHandle = true;
 
+    // Runs with the new value whenever the value changes (guarded).
     std::function<void(float)> onValueChanged;
+    // A named operation called on the same changes, before `onValueChanged`; it
+    // reads the new value with value() (a template's "onValueChanged").
+    OperationCall onValueChangedOperation;
 
     float value() const { return value_; }
     float minValue() const { return min_; }

@@ -12,6 +12,7 @@ struct SwitchFields {
         return ComponentRegistry::define<Switch>("Switch")
             .field("isOn", &Switch::on_)
             .field("interactable", &ScreenControl::interactable)
+            .field("onValueChanged", &Switch::onValueChangedOperation)
             .field("onColor", &Switch::onColor)
             .field("offColor", &Switch::offColor)
             .field("knobColor", &Switch::knobColor)
@@ -27,10 +28,10 @@ const bool registered = SwitchFields::define();
 void Switch::setIsOn(bool on) {
     if (on == on_) return;
     on_ = on;
-    if (onValueChanged) {
-        const auto handler = onValueChanged;
-        runGuarded("switch change", [&] { handler(on); });
-    }
+    const OperationCall call = onValueChangedOperation;
+    const auto handler = onValueChanged;
+    if (!call.empty()) call.fire("Switch \"" + object().name() + "\" onValueChanged");
+    if (handler) runGuarded("switch change", [&] { handler(on); });
 }
 
 void Switch::pointerUp(Vec2 canvasPoint, const ScreenBox& box, bool inside) {

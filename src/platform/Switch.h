@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/OperationCall.h"
 #include "platform/ScreenControl.h"
 
 namespace engine {
@@ -17,6 +18,9 @@ public:
 
     // Runs with the new state whenever the shown state changes (guarded).
     std::function<void(bool)> onValueChanged;
+    // A named operation called on the same changes, before `onValueChanged`; it
+    // reads the new state with isOn() (a template's "onValueChanged").
+    OperationCall onValueChangedOperation;
 
     bool isOn() const { return on_; }
     // Shows `on`; runs the change handler when that differs from what was shown.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/Engine.h"
@@ -125,9 +126,13 @@ void WindowedDriver::waitForNextFrame(std::uint64_t& deadline) {
     const Uint64 now = SDL_GetPerformanceCounter();
     // A frame that overran starts the schedule afresh rather than rushing to catch up.
     deadline = (deadline + frame < now) ? now : deadline + frame;
-    while (SDL_GetPerformanceCounter() + freq / 1000 < deadline) {
-        const Uint64 left = deadline - SDL_GetPerformanceCounter();
-        SDL_Delay(static_cast<Uint32>(std::max<Uint64>(1, left * 1000 / freq - 1)));
+    for (;;) {
+        const Uint64 at = SDL_GetPerformanceCounter();
+        if (at + freq / 1000 >= deadline) break;
+        // Sleep a little short of the deadline; the count is signed so a deadline
+        // that has just come can never turn into a sleep of days.
+        const std::int64_t ms = static_cast<std::int64_t>((deadline - at) * 1000 / freq) - 1;
+        SDL_Delay(static_cast<Uint32>(std::clamp<std::int64_t>(ms, 1, 1000)));
     }
 }
 

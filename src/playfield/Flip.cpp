@@ -3,6 +3,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/ContactEvent.h"
 #include "platform/Input.h"
+#include "platform/ScreenInput.h"
 #include "platform/Rigidbody.h"
 #include "platform/SceneObject.h"
 #include "platform/Tweens.h"
@@ -20,12 +21,13 @@ void Flip::start() {
 }
 
 void Flip::update() {
-    const engine::Input& input = engine::Input::of(engine());
-    if (input.keyPressed(engine::Key::Space) || input.pointerPressed()) {
+    // An advert that is up takes every press.
+    const engine::ScreenInput& input = engine::ScreenInput::of(engine());
+    if (input.playFieldKeyPressed(engine::Key::Space) || input.playFieldPointerPressed()) {
         engine::Tweens::kill(&object());
         engine::Tweens::rotate(&object(), kPressedAngle, kPressSeconds);
         if (isOn && obj) obj->addImpulse(object().transformDirection({0, 1}) * forcePower);
-    } else if (input.keyReleased(engine::Key::Space) || input.pointerReleased()) {
+    } else if (input.playFieldKeyReleased(engine::Key::Space) || input.playFieldPointerReleased()) {
         engine::Tweens::kill(&object());
         engine::Tweens::rotate(&object(), kReleasedAngle, kReleaseSeconds);
     }

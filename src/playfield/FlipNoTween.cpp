@@ -5,6 +5,7 @@
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Input.h"
+#include "platform/ScreenInput.h"
 #include "platform/SceneObject.h"
 #include "playfield/Hand.h"
 #include "resources/ResourceManager.h"
@@ -29,12 +30,14 @@ void FlipNoTween::update() {
     if (gm->isGamePaused) return;
 
     const engine::Input& input = engine::Input::of(engine());
+    // An advert that is up takes every press.
+    const engine::ScreenInput& field = engine::ScreenInput::of(engine());
     const engine::Vec2 pointer = input.pointerPosition();
     const float viewportY = cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y
                                 : pointer.y / static_cast<float>(input.screenHeight());
     const bool onPlayField = viewportY <= kPlayFieldTop;
 
-    if (input.pointerPressed() && onPlayField) {
+    if (field.playFieldPointerPressed() && onPlayField) {
         motor.motorSpeed = -speed;
         if (joint) joint->setMotor(motor);
         gm->giantEggCount += 1;
@@ -43,7 +46,7 @@ void FlipNoTween::update() {
         }
         return;
     }
-    if (input.pointerHeld() && onPlayField) {
+    if (field.playFieldPointerHeld() && onPlayField) {
         ResourceManager* rm = ResourceManager::Instance();
         if (rm->handProp && rm->handProp->isFinished) {
             if (UIManager::Instance()->currState == Enums::UISTATE::LEAVE) return;
@@ -51,7 +54,7 @@ void FlipNoTween::update() {
             return;
         }
     }
-    if (input.pointerReleased()) {
+    if (field.playFieldPointerReleased()) {
         motor.motorSpeed = speed;
         if (joint) joint->setMotor(motor);
     }

@@ -10,6 +10,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/ContactEvent.h"
 #include "platform/Input.h"
+#include "platform/ScreenInput.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Rigidbody.h"
 #include "platform/Time.h"
@@ -70,9 +71,10 @@ void Trajectory::aim() {
     engine::Rigidbody* body = ballRB.get();
     if (!body || !cam) return;
     const engine::Input& in = engine::Input::of(engine());
+    const engine::ScreenInput& field = engine::ScreenInput::of(engine());
 
     const engine::Vec2 pointer = in.pointerPosition();
-    const bool accepted = in.pointerPressed() && cam->screenToViewport({pointer.x, pointer.y, 0.0f}).y <= kHighestPress &&
+    const bool accepted = field.playFieldPointerPressed() && cam->screenToViewport({pointer.x, pointer.y, 0.0f}).y <= kHighestPress &&
                           !ballIsClicked2 && isGround;
     if (accepted) firstFingerPos = pointerWorld();
     ballIsClicked = ballIsClicked2 ? true : accepted;
@@ -87,7 +89,7 @@ void Trajectory::aim() {
     ballPos = object().position();
 
     const engine::Vec2 now = body->velocity();
-    if (in.pointerHeld() && ballIsClicked && now.x <= kDragSpeed && now.y <= kDragSpeed) {
+    if (field.playFieldPointerHeld() && ballIsClicked && now.x <= kDragSpeed && now.y <= kDragSpeed) {
         ballIsClicked2 = true;
         fingerPos = pointerWorld();
         fingerPos.z = 0.0f;
@@ -98,7 +100,7 @@ void Trajectory::aim() {
         placeDots();
     }
 
-    if (in.pointerReleased()) {
+    if (field.playFieldPointerReleased()) {
         ballIsClicked2 = false;
         if (trajectoryDots && trajectoryDots->activeSelf()) {
             showDots(false);

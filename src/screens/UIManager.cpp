@@ -8,6 +8,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/ScreenInput.h"
 #include "platform/services/Vibrator.h"
 #include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
@@ -142,7 +143,8 @@ void UIManager::UIState(Enums::UISTATE state) {
 }
 
 void UIManager::update() {
-    if (!engine::Input::of(engine()).keyPressed(engine::Key::Escape)) return;
+    // The back key does not reach the game while an advert is up.
+    if (!engine::ScreenInput::of(engine()).playFieldKeyPressed(engine::Key::Escape)) return;
     if (!transition || transition->activeInHierarchy()) return;
     onBackKey();
 }

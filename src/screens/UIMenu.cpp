@@ -15,7 +15,6 @@ const bool registered = engine::ComponentRegistry::define<UIMenu>("UIMenu")
                             .field("vibrateImage", &UIMenu::vibrateImage)
                             .field("soundSprite", &UIMenu::soundSprite)
                             .field("vibrateSprite", &UIMenu::vibrateSprite)
-                            .field("playButton", &UIMenu::playButton)
                             .operation("PlayButton", &UIMenu::PlayButton)
                             .operation("TransitionInGame", &UIMenu::TransitionInGame);
 
@@ -26,7 +25,6 @@ void showIcon(const engine::Ref<engine::ScreenImage>& image, const std::vector<e
 } // namespace
 
 void UIMenu::start() {
-    if (engine::Button* play = playButton.get()) play->onClick = [this] { PlayButton(); };
     const engine::SettingsStore& stored = engine::settings();
     if (engine::Switch* sound = soundToggle.get()) {
         sound->onValueChanged = [this](bool on) { MuteSound(on); };

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/ScreenImage.h"
@@ -20,12 +19,11 @@ public:
     // 0: on, 1: off.
     std::vector<engine::SpriteAsset> soundSprite;
     std::vector<engine::SpriteAsset> vibrateSprite;
-    // The button bound to PlayButton.
-    engine::Ref<engine::Button> playButton;
 
     // Wires the switches and applies the stored settings.
     void start() override;
 
+    // The play button's click (bound to it in the menu's template).
     void PlayButton();
     // `value` true: sound on.
     void MuteSound(bool value);

@@ -3,53 +3,93 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Component.h"
 #include "platform/services/Advert.h"
 
-// Banner, paced interstitial and rewarded adverts.
+namespace engine {
+class AdNetwork;
+}
+
+// The game's only door to the ad network: one banner, one interstitial and one
+// rewarded advert, each kept loaded; the interstitials are paced, the game's sound
+// holds while an advert is up, and the network's handlers (which arrive on its
+// callback thread) are turned into actions run inside the frame.
 //
-// Only the rewarded advert is wired to the run's ad network so far: it is kept
-// loaded, shown for the helps, and its close is turned into the help's action on
-// the next frame. The network's handlers only set the atomic flags; the actions
-// run in update(), on the main thread.
+// Threads: the handlers only log, set the three flags, drop the rewarded advert or
+// request a new advert. The flags are atomics; the advert handles are atomic shared
+// handles, so a handler replacing one never races the game reading it. The help
+// actions and the return of the sound run in update(), on the main thread.
 class AdsManager : public engine::Component {
 public:
     using Action = std::function<void()>;
 
+    std::atomic<std::shared_ptr<engine::Advert>> bannerView;
+    std::atomic<std::shared_ptr<engine::Advert>> interstitial;
     std::atomic<std::shared_ptr<engine::Advert>> rewardedVideo;
+
+    // Scene settings: the app's id at the ad network and the three ad units.
+    std::string APP_ID_ANDROID;
+    std::string BANNER_ANDROID;
+    std::string INTERSTITIAL_ANDROID;
+    std::string REWARDED_VIDEO_ANDROID;
 
     Action actionEarnReward;
     Action actionCancelReward;
 
+    // Interstitial opportunities counted since launch.
+    int intCount = 0;
     std::atomic<bool> claimRewarded{false};
     std::atomic<bool> closeRewarded{false};
     std::atomic<bool> adsClosed{false};
 
-    // First frame: the first rewarded advert is requested.
+    // First frame: set up the network and request one advert of each kind.
     void start() override;
-    // Every frame: the pending close of a rewarded advert.
+    // Every frame: the pending closes.
     void update() override;
+    // The adverts stop, so no handler of theirs comes after the manager has gone.
     void onDestroy() override;
 
+    void RequestBanner();
     void ShowBanner();
-    // `isWin`: counts a won-stage opportunity for the paced interstitial.
+    void HideBanner();
+
+    void RequestInterstitial();
+    // A paced show: on a win every third opportunity, on a loss every sixth.
     void ShowInterstitial(bool isWin);
+    bool IsLoadedInterstitial();
 
     void RequestRewardedVideo();
-    // True when a rewarded advert is loaded; otherwise a new one is requested.
     bool IsRewardedVideoReady();
     // `earned` runs on the frame after the advert closes with its reward, `cancelled`
     // on the frame after it closes without; neither runs if no advert can be shown.
     void ShowRewardedVideo(Action earned, Action cancelled);
+
     void DisableSoundForAds(bool isDisable);
 
+    // The network's handlers (called on its callback thread).
+    void HandleOnBannerAdLoaded();
+    void HandleOnAdLoaded();
+    void HandleOnAdFailedToLoad(const std::string& message);
+    void HandleOnAdOpened();
+    void HandleOnAdClosed();
+    void HandleOnInterstitialAdClosed();
+    void HandleOnAdLeavingApplication();
+    // Interstitial failed to show: the sound held for it returns.
+    void HandleOnAdFailedToShow(const std::string& message);
     void HandleUserEarnedReward();
     void HandleRewardedOnAdClosed();
-    void HandleRewardedOnAdFailedToLoad();
-    void HandleRewardedOnAdFailedToShow();
+    void HandleRewardedOnAdFailedToLoad(const std::string& message);
+    void HandleRewardedOnAdFailedToShow(const std::string& message);
 
 private:
-    // What the network's handlers hold: this manager while it lives, then nothing.
-    std::shared_ptr<std::atomic<AdsManager*>> self_ = std::make_shared<std::atomic<AdsManager*>>(this);
+    // The run's ad network, or null when it has none (no advert is ever shown then).
+    static engine::AdNetwork* network();
+    // Handlers that reach this manager only while it exists.
+    engine::Advert::Callbacks callbacks(engine::Advert::Kind kind);
+
+    // What the handlers hold: this manager while it lives, then nothing. A handler
+    // running on the callback thread keeps it alive until it returns.
+    std::weak_ptr<AdsManager> self();
 };

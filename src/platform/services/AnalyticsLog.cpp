@@ -22,7 +22,13 @@ void AnalyticsLog::write(std::string_view kind, std::string_view name, const nlo
     fields["kind"] = kind;
     fields["name"] = name;
     fields["parameters"] = parameters.is_null() ? nlohmann::json::object() : parameters;
-    if (engine_) engine_->record("analytics", fields);
+    if (engine_) {
+        // The trace line's own "kind" is "analytics"; the call's kind goes under "event".
+        nlohmann::json traced = fields;
+        traced.erase("kind");
+        traced["event"] = kind;
+        engine_->record("analytics", traced);
+    }
     if (file_.empty()) return;
 
     fields["at"] = LocalClock::format(LocalClock::now());

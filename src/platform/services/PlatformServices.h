@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -32,6 +33,9 @@ struct PlatformServices {
     UrlOpener* urls = nullptr;
     // Makes video players for the cross-promotion panel; null for none.
     std::function<std::unique_ptr<VideoPlayer>()> makeVideoPlayer;
+    // The cross-promotion server named on the command line (--cp-url); empty: the
+    // game's own setting stands.
+    std::string crossPromotionUrl;
 
     // The installed set; an empty one (all null) when none is.
     static PlatformServices& current();
