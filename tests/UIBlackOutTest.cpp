@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "platform/Log.h"
 #include "platform/ResourceStore.h"
+#include "platform/ScreenImage.h"
 #include "platform/Template.h"
 #include "playfield/Hand.h"
 #include "resources/ResourceManager.h"
@@ -29,6 +30,7 @@ protected:
     ResourceManager* rm = nullptr;
     engine::SceneObject* overlay = nullptr;
     UIBlackOut* blackOut = nullptr;
+    engine::ScreenImage* veil = nullptr; // the overlay's dark cover
     engine::SceneObject* darkness = nullptr;
     engine::SceneObject* handObject = nullptr;
     engine::SceneObject* flashlight = nullptr;
@@ -52,6 +54,10 @@ protected:
         blackOut = overlay->getComponent<UIBlackOut>();
         ASSERT_NE(blackOut, nullptr);
         ui->uiBlackOut = blackOut->ref<UIBlackOut>();
+        engine::SceneObject* dark = overlay->find("Dark");
+        ASSERT_NE(dark, nullptr);
+        veil = dark->getComponent<engine::ScreenImage>();
+        ASSERT_NE(veil, nullptr);
 
         darkness = instantiate("Prefabs/BlackOut", camera);
         rm->blackout = darkness->ref();
@@ -108,9 +114,13 @@ TEST_F(UIBlackOutTest, EachAnimationEndsWithItsHandOver) {
         }
         runSeconds(0.5);
         EXPECT_TRUE(overlay->activeSelf()) << "the overlay plays its animation first";
+        EXPECT_GT(veil->color.a, 0.1f) << "the overlay's veil still shows half way through";
         runSeconds(1.0);
         EXPECT_EQ(darkness->activeSelf(), c.darknessAfter);
         EXPECT_EQ(overlay->activeSelf(), c.overlayAfter);
+        if (c.overlayAfter) {
+            EXPECT_NEAR(veil->color.a, c.lightsOut ? 0.85f : 0.0f, 0.01f) << "the overlay left up shows its last pose";
+        }
     }
 }
 
