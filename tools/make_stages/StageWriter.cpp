@@ -138,8 +138,11 @@ json flipper(const json& p) {
     json collider = {{"type", names::kBox},
                      {"size", {len * 0.9f, kFlipperThickness * 0.7f}},
                      {"offset", {dir * len * 0.45f, 0}}};
+    const bool tweened = p.value("drive", std::string("motor")) == "tween";
+    // Kicking flippers are golden, so a player tells them from the swinging ones.
+    if (tweened) art["components"][0]["color"] = "#FFC860";
     json o = {{"name", "Flipper"}, {"position", vec(p, "at")}, {"children", json::array({art})}};
-    if (p.value("drive", std::string("motor")) == "tween") {
+    if (tweened) {
         o["components"] = json::array({{{"type", names::kBody}, {"bodyType", "Kinematic"}}, collider,
                                        {{"type", names::kTweenFlipper}, {"forcePower", num(p, "force", 5)}}});
         return o;
