@@ -181,6 +181,8 @@ json piece(const json& p) {
     throw std::runtime_error("unknown piece kind \"" + kind + "\" in " + p.dump());
 }
 
+constexpr float kStageLift = 0.5f;
+
 json point(const char* name, const json& at) { return {{"name", name}, {"position", at}}; }
 
 } // namespace
@@ -216,7 +218,10 @@ json stageTemplate(const json& layout, int number) {
     if (!motorFlipper) {
         children.push_back({{"name", "Dropper"}, {"components", json::array({{{"type", names::kMotorFlipper}}})}});
     }
+    // The whole stage sits a little above the frame's middle, so the bottom strip,
+    // where the banner advert shows, holds nothing the player needs to see.
     return {{"name", "Stage" + std::to_string(number)},
+            {"position", {0, kStageLift}},
             {"components", json::array({{{"type", names::kStageData},
                                          {"startPoint", {{"ref", "StartPoint"}}},
                                          {"endPoint", {{"ref", "EndPoint"}}},
