@@ -53,3 +53,10 @@ if(TARGET sunnyside AND TARGET sunnyside_tests)
 else()
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sunnyside_wire_assets)
 endif()
+
+# The stage solver plays stages headless in-process, so it links the game.
+file(GLOB SUNNYSIDE_SOLVE_STAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/solve_stage/*.cpp)
+add_executable(solve_stage ${SUNNYSIDE_SOLVE_STAGE_SOURCES})
+target_compile_options(solve_stage PRIVATE ${SUNNYSIDE_WARNINGS})
+target_link_libraries(solve_stage PRIVATE ${SUNNYSIDE_LIB_WHOLE})
+add_dependencies(solve_stage sunnyside_assets)

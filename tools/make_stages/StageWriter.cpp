@@ -60,7 +60,7 @@ json staticPiece(const std::string& name, const json& at, float angle, json scal
             {"position", at},
             {"rotation", angle},
             {"scale", std::move(scale)},
-            {"components", json::array({sprite(art, 1), std::move(collider), {{"type", names::kSticky}}})}};
+            {"components", json::array({sprite(art, 1), std::move(collider)})}};
 }
 
 json plank(const json& p) {
@@ -73,6 +73,16 @@ json wall(const json& p) {
     const float h = num(p, "len", 2);
     return staticPiece("Wall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight}, "Sprites/wall",
                        box(kWallWidth, kWallHeight));
+}
+
+// A green wall: on a sticky-wall stage it holds whatever touches it; on any
+// other stage it is an ordinary wall.
+json sticky(const json& p) {
+    const float h = num(p, "len", 2);
+    json o = staticPiece("StickyWall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight}, "Sprites/wall_sticky",
+                         box(kWallWidth, kWallHeight));
+    o["components"].push_back({{"type", names::kSticky}});
+    return o;
 }
 
 json block(const json& p) {
@@ -128,27 +138,32 @@ json flipper(const json& p) {
     json collider = {{"type", names::kBox},
                      {"size", {len * 0.9f, kFlipperThickness * 0.7f}},
                      {"offset", {dir * len * 0.45f, 0}}};
+    const bool tweened = p.value("drive", std::string("motor")) == "tween";
+    // Kicking flippers are golden, so a player tells them from the swinging ones.
+    if (tweened) art["components"][0]["color"] = "#FFC860";
     json o = {{"name", "Flipper"}, {"position", vec(p, "at")}, {"children", json::array({art})}};
-    if (p.value("drive", std::string("motor")) == "tween") {
+    if (tweened) {
         o["components"] = json::array({{{"type", names::kBody}, {"bodyType", "Kinematic"}}, collider,
                                        {{"type", names::kTweenFlipper}, {"forcePower", num(p, "force", 5)}}});
         return o;
     }
-    // Rest: the tip hangs down against its lower stop; a press drives it up.
-    const float speed = 200 * (pointsLeft ? 1.0f : -1.0f);
-    const float lower = pointsLeft ? -30.0f : -30.0f;
-    const float upper = pointsLeft ? 30.0f : 30.0f;
-    o["rotation"] = 0;
+    // At rest the tip hangs down against its stop; a press drives it up and a
+    // release lets it fall back. `speed` is the flipper's own turning speed
+    // (degrees per second) and `swing` how far it turns each way from its drawn angle.
+    const float turn = num(p, "speed", 400);
+    const float speed = turn * (pointsLeft ? 1.0f : -1.0f);
+    const float swing = num(p, "swing", 30);
+    o["rotation"] = num(p, "angle", 0);
     o["components"] = json::array({{{"type", names::kBody}, {"bodyType", "Dynamic"}, {"mass", 2}},
                                    collider,
                                    {{"type", names::kHinge},
                                     {"anchor", {0, 0}},
                                     {"useMotor", true},
-                                    {"motorSpeed", -speed},
+                                    {"motorSpeed", speed},
                                     {"maxMotorTorque", num(p, "torque", 2000)},
                                     {"useLimits", true},
-                                    {"lowerAngle", lower},
-                                    {"upperAngle", upper}},
+                                    {"lowerAngle", -swing},
+                                    {"upperAngle", swing}},
                                    {{"type", names::kMotorFlipper}, {"speed", speed}}});
     return o;
 }
@@ -158,12 +173,15 @@ json piece(const json& p) {
     if (kind == "plank") return plank(p);
     if (kind == "wall") return wall(p);
     if (kind == "block") return block(p);
+    if (kind == "sticky") return sticky(p);
     if (kind == "spikes") return spikes(p);
     if (kind == "water") return water(p);
     if (kind == "ground") return ground(p);
     if (kind == "flipper") return flipper(p);
     throw std::runtime_error("unknown piece kind \"" + kind + "\" in " + p.dump());
 }
+
+constexpr float kStageLift = 0.5f;
 
 json point(const char* name, const json& at) { return {{"name", name}, {"position", at}}; }
 
@@ -190,8 +208,20 @@ json stageTemplate(const json& layout, int number) {
                         {"tag", "Respawn"},
                         {"position", {0, -10.2}},
                         {"components", json::array({box(14, 1.2f, true)})}});
-    for (const json& p : layout.at("pieces")) children.push_back(piece(p));
+    bool motorFlipper = false;
+    for (const json& p : layout.at("pieces")) {
+        children.push_back(piece(p));
+        motorFlipper = motorFlipper || (p.value("kind", "") == "flipper" && p.value("drive", "motor") == "motor");
+    }
+    // The held press that drops the egg is heard by the motor flippers; a stage
+    // without one gets a flipper with no hinge, which only does that.
+    if (!motorFlipper) {
+        children.push_back({{"name", "Dropper"}, {"components", json::array({{{"type", names::kMotorFlipper}}})}});
+    }
+    // The whole stage sits a little above the frame's middle, so the bottom strip,
+    // where the banner advert shows, holds nothing the player needs to see.
     return {{"name", "Stage" + std::to_string(number)},
+            {"position", {0, kStageLift}},
             {"components", json::array({{{"type", names::kStageData},
                                          {"startPoint", {{"ref", "StartPoint"}}},
                                          {"endPoint", {{"ref", "EndPoint"}}},

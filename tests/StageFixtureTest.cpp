@@ -1,0 +1,113 @@
+// Each of the first twenty stages is won by its kept input script, replayed
+// headless through the game itself, and from stage 2 on the drop alone (the
+// held press that lets the egg go, however long it is held) does not win it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+#include "platform/SettingsStore.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kGame = SUNNYSIDE_BINARY;
+constexpr int kHandDrawnStages = 20;
+
+struct Fixture {
+    std::string script;
+    double seconds = 0; // from "# seconds S"
+    bool sticky = false; // "# sticky": the run starts as a sticky-wall stage
+};
+
+Fixture readFixture(int stage) {
+    Fixture f;
+    f.script = readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage" + std::to_string(stage) + ".input");
+    std::istringstream in(f.script);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("# seconds ", 0) == 0) f.seconds = std::stod(line.substr(10));
+        if (line == "# sticky") f.sticky = true;
+    }
+    return f;
+}
+
+struct Outcome {
+    bool won = false;
+    int storedStage = 0;
+    std::string error;
+};
+
+// Plays `script` on `stage` from fresh settings for `seconds`.
+Outcome play(int stage, const std::string& script, double seconds, bool sticky) {
+    TempFolder tmp;
+    const std::string data = tmp.file("data");
+    std::filesystem::create_directories(data);
+    {
+        auto store = engine::SettingsStore::open(data + "/settings.db");
+        store->setInt("Stage", stage);
+        if (sticky) {
+            // The count has reached its trigger: this start is a sticky-wall stage.
+            store->setInt("StickyWall", 4);
+            store->setInt("LatestStickyWall", 4);
+        }
+    }
+    writeFile(tmp.file("in.txt"), script);
+    std::ostringstream secs;
+    secs << seconds;
+    const std::string trace = tmp.file("trace.jsonl");
+    auto r = runProcess({kGame, "--headless", "--seconds", secs.str(), "--data-dir", data, "--input", tmp.file("in.txt"),
+                         "--trace", trace});
+    Outcome o;
+    if (r.exitCode != 0) {
+        o.error = "exit " + std::to_string(r.exitCode) + ": " + r.err;
+        return o;
+    }
+    std::istringstream lines(readFile(trace));
+    std::string line;
+    bool started = false;
+    while (std::getline(lines, line)) {
+        const auto j = nlohmann::json::parse(line);
+        const std::string kind = j.value("kind", "");
+        if (kind == "stage_start" && j.value("stage", 0) == stage) started = true;
+        if (kind == "ui_state" && j.value("state", "") == "WIN") o.won = true;
+    }
+    if (!started) o.error = "stage " + std::to_string(stage) + " never started";
+    o.storedStage = engine::SettingsStore::open(data + "/settings.db")->getInt("Stage");
+    return o;
+}
+
+class StageFixtureTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
+    const int stage = GetParam();
+    const Fixture f = readFixture(stage);
+    ASSERT_GT(f.seconds, 0) << "Stage" << stage << ".input has no \"# seconds\" line";
+
+    const Outcome won = play(stage, f.script, f.seconds, f.sticky);
+    ASSERT_TRUE(won.error.empty()) << won.error;
+    EXPECT_TRUE(won.won) << "stage " << stage << " was not won within " << f.seconds << " s";
+    EXPECT_EQ(won.storedStage, stage + 1);
+
+    if (stage == 1) return; // the first stage teaches the drop: it alone wins
+    // The drop press as a short tap, a longer hold, and held to the end.
+    const char* dropOnly[] = {"6.3167 down 0.5 0.3\n6.45 up\n", "6.3167 down 0.5 0.3\n6.8167 up\n",
+                              "6.3167 down 0.5 0.3\n"};
+    for (const char* script : dropOnly) {
+        SCOPED_TRACE(script);
+        const Outcome dropped = play(stage, script, f.seconds, f.sticky);
+        ASSERT_TRUE(dropped.error.empty()) << dropped.error;
+        EXPECT_FALSE(dropped.won);
+        EXPECT_EQ(dropped.storedStage, stage);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HandDrawn, StageFixtureTest, ::testing::Range(1, kHandDrawnStages + 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Stage" + std::to_string(info.param); });
+
+} // namespace

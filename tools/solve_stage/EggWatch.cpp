@@ -1,0 +1,81 @@
+#include "EggWatch.h"
+
+#include <cmath>
+
+#include "foundation/Enums.h"
+#include "platform/Engine.h"
+#include "platform/Rigidbody.h"
+#include "platform/Scene.h"
+#include "resources/ResourceManager.h"
+#include "screens/UIManager.h"
+
+namespace solver {
+
+namespace {
+
+// The egg counts as lying still below this speed (m/s).
+constexpr float kStillSpeed = 0.05f;
+// Path samples are kept every few frames.
+constexpr int kSampleEvery = 3;
+
+} // namespace
+
+EggWatch::EggWatch(engine::Engine& engine, Rules rules, AttemptResult& result)
+    : engine_(engine), rules_(rules), result_(result) {}
+
+void EggWatch::draw() {
+    const double now = engine_.time().unscaledTime();
+    ++frame_;
+    if (quitAt_ >= 0) {
+        if (now >= quitAt_) engine_.quit();
+        return;
+    }
+    engine::Scene& scene = engine_.scene();
+    auto* ui = scene.findFirst<UIManager>();
+    auto* rm = scene.findFirst<ResourceManager>();
+    if (!ui || !rm) return;
+
+    if (ui->currState == Enums::UISTATE::WIN && !result_.won) {
+        result_.won = true;
+        result_.winTime = now;
+        result_.ending = "win";
+        // The stored stage is written in the same frame; a little margin all the same.
+        quitAt_ = now + 0.1;
+        return;
+    }
+
+    engine::SceneObject* egg = rm->egg.get();
+    const bool active = egg && egg->activeInHierarchy();
+    if (active && !eggWasActive_ && result_.dropTime < 0) result_.dropTime = now;
+    if (!active && eggWasActive_) {
+        ++result_.cracks;
+        if (rules_.stopOnCrack) {
+            result_.ending = "crack";
+            engine_.quit();
+        }
+    }
+    eggWasActive_ = active;
+    if (!active) return;
+
+    const engine::Vec3 at = egg->position();
+    if (rm->pan) {
+        const engine::Vec3 pan = rm->pan->position();
+        const float d = std::hypot(at.x - pan.x, at.y - (pan.y - 0.1f));
+        if (d < result_.closest) result_.closest = d;
+    }
+    if (frame_ % kSampleEvery == 0) result_.path.push_back({now, at.x, at.y});
+
+    const engine::Rigidbody* body = rm->playerBody.get();
+    const engine::Vec2 v = body ? body->velocity() : engine::Vec2{};
+    const bool still = std::hypot(v.x, v.y) < kStillSpeed;
+    if (!still) {
+        stillSince_ = -1;
+    } else if (stillSince_ < 0) {
+        stillSince_ = now;
+    } else if (now - stillSince_ > rules_.stillSeconds && now > rules_.lastPress) {
+        result_.ending = "still";
+        engine_.quit();
+    }
+}
+
+} // namespace solver

@@ -1,0 +1,76 @@
+#include "StageAttempt.h"
+
+#include <fstream>
+
+#include "EggWatch.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
+#include "platform/LaunchOptions.h"
+#include "platform/Log.h"
+#include "platform/ResourceStore.h"
+#include "platform/SettingsStore.h"
+#include "platform/Template.h"
+
+namespace solver {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sticky-wall count that makes the next eligible start a sticky-wall stage.
+constexpr int kStickyTrigger = 4;
+
+} // namespace
+
+void StageAttempt::seedSettings(const fs::path& file, int stage, bool sticky) {
+    fs::create_directories(file.parent_path());
+    auto store = engine::SettingsStore::open(file);
+    store->setInt("Stage", stage);
+    if (sticky) {
+        store->setInt("StickyWall", kStickyTrigger);
+        store->setInt("LatestStickyWall", kStickyTrigger);
+    }
+}
+
+AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, const fs::path& workFolder) {
+    AttemptResult result;
+    const fs::path data = workFolder / "data";
+    fs::remove_all(data);
+    seedSettings(data / "settings.db", setup.stage, setup.sticky);
+    const fs::path input = workFolder / "plan.input";
+    {
+        std::ofstream out(input, std::ios::trunc);
+        out << plan.script();
+    }
+
+    engine::LaunchOptions options;
+    options.headless = true;
+    options.seconds = setup.seconds;
+    options.dataDir = data.string();
+    options.inputFile = input.string();
+    options.traceFile = (workFolder / "trace.jsonl").string();
+
+    EggWatch::Rules rules;
+    rules.stopOnCrack = setup.stopEarly;
+    rules.lastPress = plan.end();
+    if (!setup.stopEarly) rules.stillSeconds = 1e9;
+    std::unique_ptr<EggWatch> watch;
+    const int status = engine::Application::run(options, setup.executable, [&](engine::Engine& engine) {
+        // The scene the game itself builds at launch.
+        engine::ResourceStore* store = engine::ResourceStore::current();
+        engine::Template* scene = store ? store->findTemplate("Scenes/Main") : nullptr;
+        if (!scene) {
+            engine::Log::error("The scene \"Scenes/Main\" is missing from the resource store");
+            return;
+        }
+        scene->instantiate(nullptr, true);
+        watch = std::make_unique<EggWatch>(engine, rules, result);
+        engine.addSystem(watch.get());
+    });
+    result.ran = status == 0 && watch != nullptr;
+    if (result.ending.empty()) result.ending = "time";
+    result.storedStage = engine::SettingsStore::open(data / "settings.db")->getInt("Stage");
+    return result;
+}
+
+} // namespace solver

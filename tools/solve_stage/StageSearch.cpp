@@ -1,0 +1,131 @@
+#include "StageSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace solver {
+
+namespace {
+
+// The hand is ready a little after 6.17 s; the drop press comes just after.
+constexpr int kDropFrame = 189;
+constexpr double kFps = 30.0;
+// Flip presses are looked for in this window after the drop (seconds).
+constexpr double kWindow = 5.5;
+constexpr std::size_t kKeep = 12;
+
+} // namespace
+
+StageSearch::StageSearch(AttemptPool& pool, StageSetup setup, int budget, unsigned seed)
+    : pool_(pool), setup_(std::move(setup)), budget_(budget), random_(seed) {}
+
+double StageSearch::frameTime(int frame) { return (frame + 0.5) / kFps; }
+int StageSearch::frameOf(double t) { return static_cast<int>(std::floor(t * kFps)); }
+
+double StageSearch::score(const AttemptResult& r) {
+    if (r.won) return r.winTime;
+    return 1000 + r.closest;
+}
+
+std::vector<PressPlan> StageSearch::dropOnlyPlans() const {
+    const double d = frameTime(kDropFrame);
+    return {PressPlan({{d, frameTime(kDropFrame + 4)}}), PressPlan({{d, frameTime(kDropFrame + 15)}}),
+            PressPlan({{d, setup_.seconds + 1}})};
+}
+
+std::optional<StageSearch::Found> StageSearch::runBatch(const std::vector<PressPlan>& plans, std::vector<Ranked>& ranked) {
+    const std::vector<AttemptResult> results = pool_.run(setup_, plans);
+    std::optional<Found> best;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const AttemptResult& r = results[i];
+        ranked.push_back({plans[i], r, score(r)});
+        if (r.won && (!best || r.winTime < best->result.winTime)) best = Found{plans[i], r, pool_.attempts()};
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.score < b.score; });
+    if (ranked.size() > kKeep) ranked.resize(kKeep);
+    return best;
+}
+
+std::optional<StageSearch::Found> StageSearch::dropOnlyWin() {
+    std::vector<Ranked> ranked;
+    return runBatch(dropOnlyPlans(), ranked);
+}
+
+PressPlan StageSearch::mutate(const PressPlan& plan) {
+    std::vector<Press> presses = plan.presses();
+    std::uniform_int_distribution<int> what(0, 9);
+    std::uniform_int_distribution<int> shift(-6, 6);
+    const int drop = kDropFrame;
+    const int last = kDropFrame + static_cast<int>(kWindow * kFps);
+    auto clampFrame = [&](int f) { return std::clamp(f, drop + 5, last); };
+    const int kind = what(random_);
+    if (presses.size() <= 1 || kind == 0) {
+        // Add a flip somewhere in the window.
+        std::uniform_int_distribution<int> at(drop + 5, last);
+        std::uniform_int_distribution<int> len(2, 30);
+        const int f = at(random_);
+        presses.push_back({frameTime(f), frameTime(f + len(random_))});
+    } else if (kind == 1 && presses.size() > 2) {
+        std::uniform_int_distribution<std::size_t> which(1, presses.size() - 1);
+        presses.erase(presses.begin() + static_cast<long>(which(random_)));
+    } else if (kind == 2) {
+        // The drop press held for longer or shorter.
+        Press& p = presses.front();
+        const int up = std::max(kDropFrame + 2, frameOf(p.up) + shift(random_));
+        p.up = frameTime(up);
+    } else {
+        std::uniform_int_distribution<std::size_t> which(1, presses.size() - 1);
+        Press& p = presses[which(random_)];
+        const int down = frameOf(p.down), up = frameOf(p.up);
+        if (kind < 6) {
+            const int s = shift(random_);
+            const int nd = clampFrame(down + s);
+            p.down = frameTime(nd);
+            p.up = frameTime(nd + (up - down));
+        } else if (kind < 8) {
+            p.down = frameTime(clampFrame(down + shift(random_)));
+            p.up = frameTime(std::max(frameOf(p.down) + 1, up));
+        } else {
+            p.up = frameTime(std::max(down + 1, up + shift(random_)));
+        }
+    }
+    return PressPlan(presses);
+}
+
+std::optional<StageSearch::Found> StageSearch::solve() {
+    std::vector<Ranked> ranked;
+    const double d = frameTime(kDropFrame);
+    const double dropUp = frameTime(kDropFrame + 4);
+
+    // The drop alone, then the drop with one flip at each moment of the fall.
+    std::vector<PressPlan> plans = dropOnlyPlans();
+    for (int len : {3, 9, 18, 36}) {
+        for (int f = kDropFrame + 6; f <= kDropFrame + static_cast<int>(kWindow * kFps); f += 2) {
+            plans.push_back(PressPlan({{d, dropUp}, {frameTime(f), frameTime(f + len)}}));
+        }
+    }
+    for (std::size_t at = 0; at < plans.size(); at += 96) {
+        const std::vector<PressPlan> batch(plans.begin() + static_cast<long>(at),
+                                           plans.begin() + static_cast<long>(std::min(plans.size(), at + 96)));
+        if (auto won = runBatch(batch, ranked)) return won;
+        if (pool_.attempts() >= budget_) return std::nullopt;
+    }
+
+    // Then variations of the best ones.
+    while (pool_.attempts() < budget_) {
+        std::vector<PressPlan> batch;
+        std::uniform_int_distribution<std::size_t> pick(0, ranked.size() - 1);
+        for (int i = 0; i < 48; ++i) {
+            PressPlan p = mutate(ranked[std::min(pick(random_), pick(random_))].plan);
+            if (random_() % 3 == 0) p = mutate(p);
+            batch.push_back(p);
+        }
+        if (auto won = runBatch(batch, ranked)) return won;
+        std::fprintf(stderr, "  %ld attempts, best so far %.2f m from the pan (%s)\n", pool_.attempts(),
+                     ranked.front().result.closest, ranked.front().plan.describe().c_str());
+    }
+    return std::nullopt;
+}
+
+} // namespace solver
