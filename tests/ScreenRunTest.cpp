@@ -34,9 +34,9 @@ constexpr Point kResumeButton{0.5, 0.443};
 constexpr Point kMenuButton{0.5, 0.349};
 constexpr Point kStayButton{0.322, 0.354};
 constexpr Point kExitButton{0.678, 0.354};
-constexpr Point kSoundSwitch{0.157, 0.960};
-constexpr Point kVibrateSwitch{0.919, 0.960};
-constexpr Point kPlayButton{0.5, 0.896};
+constexpr Point kSoundSwitch{0.154, 0.966};
+constexpr Point kVibrateSwitch{0.919, 0.966};
+constexpr Point kPlayButton{0.5, 0.908};
 constexpr Point kGiantEggButton{0.908, 0.951};
 
 // One thing the player does, `at` seconds after the menu first shows.

@@ -186,8 +186,8 @@ def black_out():
 
 def main_menu():
     def toggle(name, anchor, pos, icon):
-        return obj(name, rect(anchor, (214, 104), pos, pivot=anchor), image(color="#3B2A5CCC", corner=52), children=[
-            obj("Icon", rect((0, 0.5), (84, 84), (10, 0), pivot=(0, 0.5)), image(icon, aspect=True)),
+        return obj(name, rect(anchor, (210, 96), pos, pivot=anchor), image(color="#3B2A5CCC", corner=48), children=[
+            obj("Icon", rect((0, 0.5), (80, 80), (9, 0), pivot=(0, 0.5)), image(icon, aspect=True)),
             obj("Switch", rect((1, 0.5), (104, 56), (-14, 0), pivot=(1, 0.5)),
                 {"type": "Switch", "isOn": True, "onColor": GREEN, "offColor": "#8C8799"}),
         ])
@@ -206,10 +206,10 @@ def main_menu():
                note="The menu over the live stage. Its controls keep to the top of the screen, above the hand: "
                     "a press in the lower 70 % plays.",
                children=[
-                   obj("Top", top_band(300), children=[
-                       toggle("Sound", (0, 1), (22, -24), "Sprites/UI/icon_sound_on"),
-                       toggle("Vibrate", (1, 1), (-22, -24), "Sprites/UI/icon_vibrate_on"),
-                       obj("Title", rect((0.5, 1), (560, 104), (0, -24), pivot=(0.5, 1)), children=[
+                   obj("Top", top_band(250), children=[
+                       toggle("Sound", (0, 1), (22, -18), "Sprites/UI/icon_sound_on"),
+                       toggle("Vibrate", (1, 1), (-22, -18), "Sprites/UI/icon_vibrate_on"),
+                       obj("Title", rect((0.5, 1), (560, 96), (0, -18), pivot=(0.5, 1)), children=[
                            obj("Logo", rect((0, 0.5), (112, 84), (0, 0), pivot=(0, 0.5)),
                                image("Sprites/UI/logo_egg", aspect=True)),
                            obj("Shadow", rect((1, 0.5), (440, 104), (3, -5), pivot=(1, 0.5)),
@@ -218,7 +218,7 @@ def main_menu():
                                text("SUNNYSIDE", 64, WHITE)),
                        ]),
                        label_button("Play", "Sprites/UI/button_green", "Sprites/UI/icon_play", "PLAY",
-                                    size=(400, 124), pos=(0, -200), anchor=(0.5, 1), font=58,
+                                    size=(360, 108), pos=(0, -176), anchor=(0.5, 1), font=52,
                                     on_click={"ref": "", "component": "UIMenu", "operation": "PlayButton"}),
                    ]),
                ])
