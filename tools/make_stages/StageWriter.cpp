@@ -132,7 +132,7 @@ json flipper(const json& p) {
                 {"scale", {k, 1}},
                 {"components", json::array({{{"type", names::kSprite},
                                               {"sprite", {{"asset", "Sprites/flipper"}}},
-                                              {"pivot", {pointsLeft ? 0.9f : 0.1f, 0.5f}},
+                                              {"pivot", {0.1f, 0.5f}}, // the hinge end; mirrored with the picture
                                               {"flipX", pointsLeft},
                                               {"orderInLayer", 2}}})}};
     json collider = {{"type", names::kBox},
