@@ -112,6 +112,45 @@ def dim(alpha="#140C24A8"):
     return obj("Dim", stretch(), image(color=alpha, target=True))
 
 
+def sample_child(template, name):
+    """The named object of one of the sample screens (ReviewCard, MoreGames), to place on a real screen."""
+    with open(os.path.join(OUT, template + ".json")) as f:
+        tree = json.load(f)
+
+    def find(o):
+        if o["name"] == name:
+            return o
+        for c in o.get("children", []):
+            found = find(c)
+            if found:
+                return found
+        return None
+
+    return find(tree)
+
+
+def more_games_link():
+    """The store link of the menu, made small enough for the top band, left of the play button."""
+    link = sample_child("MoreGames", "MoreGames")
+    link["components"][0] = rect((0, 1), (240, 100), (16, -126), pivot=(0, 1))
+    link["components"][1] = image("Sprites/UI/button", target=True)
+    for child in link["children"]:
+        r = child["components"][0]
+        if child["name"] == "Badge":
+            r.update({"size": [68, 68], "position": [12, 4]})
+        if child["name"] == "Label":
+            r.update({"size": [-92, 0], "position": [40, 4]})
+            child["components"][1].update({"text": "MORE\nGAMES", "fontSize": 28, "wrap": False})
+    return link
+
+
+def review_card():
+    """A player's review below the leave panel; its paths start at the screen's root."""
+    card = sample_child("ReviewCard", "ReviewCard")
+    card["components"][0] = rect((0.5, 0.5), (900, 360), (0, -505))
+    return card
+
+
 def write(name, tree):
     path = os.path.join(OUT, name + ".json")
     with open(path, "w") as f:
@@ -220,6 +259,7 @@ def main_menu():
                        label_button("Play", "Sprites/UI/button_green", "Sprites/UI/icon_play", "PLAY",
                                     size=(360, 108), pos=(0, -176), anchor=(0.5, 1), font=52,
                                     on_click={"ref": "", "component": "UIMenu", "operation": "PlayButton"}),
+                       more_games_link(),
                    ]),
                ])
 
@@ -264,8 +304,8 @@ def in_game():
                ])
 
 
-def panel(children, height=940):
-    return obj("Panel", rect((0.5, 0.5), (860, height), (0, 40)), image("Sprites/UI/panel", target=True),
+def panel(children, height=940, y=40):
+    return obj("Panel", rect((0.5, 0.5), (860, height), (0, y)), image("Sprites/UI/panel", target=True),
                children=children)
 
 
@@ -304,14 +344,15 @@ def leave_confirm():
                    panel([
                        obj("Title", rect((0.5, 1), (780, 120), (0, -70), pivot=(0.5, 1)),
                            text("LEAVING ALREADY?", 64, INK)),
-                       obj("Egg", rect((0.5, 0.62), (260, 300)), image("Sprites/egg", aspect=True)),
+                       obj("Egg", rect((0.5, 0.6), (230, 260)), image("Sprites/egg", aspect=True)),
                        obj("Question", rect((0.5, 0.5), (780, 60), (0, -135)),
                            text("The egg will miss you!", 44, "#8A6236", bold=False)),
                        label_button("Back", "Sprites/UI/button_green", "Sprites/UI/icon_home", "STAY",
                                     size=(360, 140), pos=(-192, -320), font=52),
                        label_button("Exit", "Sprites/UI/button", "Sprites/UI/icon_close", "EXIT",
                                     size=(360, 140), pos=(192, -320), font=52),
-                   ]),
+                   ], height=820, y=130),
+                   review_card(),
                ])
 
 
