@@ -145,7 +145,9 @@ json flipper(const json& p) {
                 {"scale", {k, 1}},
                 {"components", json::array({{{"type", names::kSprite},
                                               {"sprite", {{"asset", "Sprites/flipper"}}},
-                                              {"pivot", {pointsLeft ? 0.9f : 0.1f, 0.5f}},
+                                              // The turning end of the picture; a mirrored picture
+                                              // mirrors its pivot with it.
+                                              {"pivot", {0.1f, 0.5f}},
                                               {"flipX", pointsLeft},
                                               {"orderInLayer", 2}}})}};
     json collider = {{"type", names::kBox},
