@@ -255,20 +255,20 @@ json group(const json& p, PieceIds& ids) {
             {"children", children}};
 }
 
-json spark(const char* name, float x) {
+json spark(const char* name, float x, float y) {
     return {{"name", name},
             {"active", false},
-            {"position", {x, 0}},
+            {"position", {x, y}},
             {"components",
              json::array({{{"type", names::kParticles},
                            {"loop", true},
                            {"duration", 1.0},
-                           {"rate", 14},
+                           {"rate", 18},
                            {"maxParticles", 24},
                            {"seed", 7},
                            {"lifetime", {0.25, 0.45}},
-                           {"speed", {0.6, 1.4}},
-                           {"size", {0.06, 0.12}},
+                           {"speed", {0.8, 1.8}},
+                           {"size", {0.14, 0.24}},
                            {"spread", 360},
                            {"startColors", {"#E8FDFF", "#8FF3FF"}},
                            {"colorOverLife", {"#FFFFFFFF", "#8FF3FF00"}}},
@@ -306,7 +306,7 @@ json gate(const json& p, PieceIds& ids) {
                                         {{"type", names::kMagnetBar},
                                          {"signal", {{"ref", name + "/Signal"}}},
                                          {"electricMagnet", {{{"ref", name + "/SparkLeft"}}, {{"ref", name + "/SparkRight"}}}}}})},
-            {"children", json::array({field, frame, signal, spark("SparkLeft", -w / 2 + 0.1f), spark("SparkRight", w / 2 - 0.1f)})}};
+            {"children", json::array({field, frame, signal, spark("SparkLeft", -w / 2 + 0.1f, top), spark("SparkRight", w / 2 - 0.1f, top)})}};
 }
 
 json piece(const json& p, PieceIds& ids) {
