@@ -1,6 +1,7 @@
-// Each of the first twenty stages is won by its kept input script, replayed
-// headless through the game itself, and from stage 2 on the drop alone (the
-// held press that lets the egg go, however long it is held) does not win it.
+// Each hand-drawn stage (the first twenty and the magnet worlds 21 to 24) is won
+// by its kept input script, replayed headless through the game itself, and from
+// stage 2 on the drop alone (the held press that lets the egg go, however long
+// it is held) does not win it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +18,7 @@ using namespace testsupport;
 namespace {
 
 const std::string kGame = SUNNYSIDE_BINARY;
-constexpr int kHandDrawnStages = 20;
+constexpr int kHandDrawnStages = 24;
 
 struct Fixture {
     std::string script;

@@ -24,6 +24,14 @@ constexpr const char* kMotorFlipper = "FlipNoTween";
 constexpr const char* kTweenFlipper = "Flip";
 constexpr const char* kSticky = "StickyWall";
 constexpr const char* kWater = "EggParticle";
+constexpr const char* kShape = "ShapeRenderer";
+constexpr const char* kParticles = "ParticleSystem";
+constexpr const char* kParticleArt = "ParticleRenderer";
+constexpr const char* kMagnet = "Magnet";
+constexpr const char* kMagnetBar = "MagnetBar";
+constexpr const char* kMagnetTrigger = "MagnetTrigger";
+constexpr const char* kMagnetGroup = "ElectroMagnet";
+constexpr const char* kBarFollower = "MagnetBarFollower";
 } // namespace names
 
 // Sprite sizes in world units at scale 1 (100 sprite pixels to a unit).
@@ -32,6 +40,11 @@ constexpr float kWallWidth = 0.3f, kWallHeight = 2.0f;
 constexpr float kSpikesLength = 1.0f, kSpikesHeight = 0.3f;
 constexpr float kWaterWidth = 2.0f, kWaterHeight = 1.0f;
 constexpr float kFlipperLength = 2.0f, kFlipperThickness = 0.4f;
+constexpr float kMagnetSize = 0.8f;
+constexpr float kBarLength = 2.0f, kBarThickness = 0.3f;
+constexpr float kGroupWidth = 1.0f;
+// How high above a ledge an egg still counts as resting on it.
+constexpr float kGroundDepth = 0.8f;
 
 float num(const json& piece, const char* key, float fallback) {
     auto it = piece.find(key);
@@ -132,7 +145,9 @@ json flipper(const json& p) {
                 {"scale", {k, 1}},
                 {"components", json::array({{{"type", names::kSprite},
                                               {"sprite", {{"asset", "Sprites/flipper"}}},
-                                              {"pivot", {0.1f, 0.5f}}, // the hinge end; mirrored with the picture
+                                              // The turning end of the picture; a mirrored picture
+                                              // mirrors its pivot with it.
+                                              {"pivot", {0.1f, 0.5f}},
                                               {"flipX", pointsLeft},
                                               {"orderInLayer", 2}}})}};
     json collider = {{"type", names::kBox},
@@ -168,8 +183,138 @@ json flipper(const json& p) {
     return o;
 }
 
-json piece(const json& p) {
+// A plank with grass on top: an egg that comes to rest on it lies in a zone
+// tagged "Ground", where it can be pulled back and flung.
+json ledge(const json& p) {
+    const float len = num(p, "len", 2);
+    json o = staticPiece("Ledge", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1}, "Sprites/ledge",
+                         box(kPlankLength, kPlankThickness));
+    // The zone is a child, so it tilts with the ledge; the parent's x scale
+    // stretches it to the ledge's length.
+    o["children"] = json::array({{{"name", "Ground"},
+                                  {"tag", "Ground"},
+                                  {"position", {0, kPlankThickness / 2 + kGroundDepth / 2}},
+                                  {"components", json::array({box(kPlankLength, kGroundDepth, true)})}}});
+    return o;
+}
+
+// Names that pieces of the magnet worlds refer to one another by.
+struct PieceIds {
+    int magnets = 0, groups = 0, gates = 0;
+    std::string firstBar;
+};
+
+bool isSouth(const json& p) {
+    const std::string pole = p.value("pole", std::string("north"));
+    if (pole != "north" && pole != "south") throw std::runtime_error("a magnet's pole is \"north\" or \"south\": " + p.dump());
+    return pole == "south";
+}
+
+// One magnet object. A South magnet names the bar that shows whether it is
+// switched on (its own "bar", else the stage's first gate).
+json magnetObject(const std::string& name, const json& at, float angle, bool south, float force, const json& p,
+                  const PieceIds& ids) {
+    json components = json::array(
+        {sprite(south ? "Sprites/magnet_south" : "Sprites/magnet_north", 2),
+         box(kMagnetSize * 0.8f, kMagnetSize * 0.7f)});
+    json m = {{"type", names::kMagnet}, {"MagnetForce", force}, {"MagneticPole", south ? "South" : "North"}};
+    if (south) {
+        const std::string bar = p.value("bar", ids.firstBar);
+        if (bar.empty()) throw std::runtime_error("a South magnet needs a gate on its stage to switch it on: " + p.dump());
+        m["magnetBar"] = {{"ref", bar}, {"component", names::kMagnetBar}};
+    }
+    components.push_back(m);
+    if (south) components.push_back({{"type", names::kBarFollower}});
+    return {{"name", name}, {"position", at}, {"rotation", angle}, {"components", components}};
+}
+
+json magnet(const json& p, PieceIds& ids) {
+    const std::string name = "Magnet" + std::to_string(++ids.magnets);
+    return magnetObject(name, vec(p, "at"), num(p, "angle", 0), isSouth(p), num(p, "force", 30), p, ids);
+}
+
+// A group of magnets on one coil: the coil gives them all its strength when the
+// stage starts. Their places are relative to the coil.
+json group(const json& p, PieceIds& ids) {
+    const std::string name = "Coil" + std::to_string(++ids.groups);
+    const float w = num(p, "w", 2);
+    json children = json::array({{{"name", "Coil"},
+                                  {"scale", {w / kGroupWidth, 1}},
+                                  {"components", json::array({sprite("Sprites/electro", 1)})}}});
+    const json& list = p.at("magnets");
+    if (!list.is_array() || list.empty()) throw std::runtime_error("a coil needs \"magnets\": " + p.dump());
+    int k = 0;
+    for (const json& m : list) {
+        // The coil hands out its strength; the magnets' own is only a placeholder.
+        children.push_back(magnetObject("M" + std::to_string(++k), vec(m, "at"), num(m, "angle", 0), isSouth(m), 0, m, ids));
+    }
+    return {{"name", name},
+            {"position", vec(p, "at")},
+            {"rotation", num(p, "angle", 0)},
+            {"components", json::array({{{"type", names::kMagnetGroup}, {"MagnetForce", num(p, "force", 30)}}})},
+            {"children", children}};
+}
+
+json spark(const char* name, float x, float y) {
+    return {{"name", name},
+            {"active", false},
+            {"position", {x, y}},
+            {"components",
+             json::array({{{"type", names::kParticles},
+                           {"loop", true},
+                           {"duration", 1.0},
+                           {"rate", 18},
+                           {"maxParticles", 24},
+                           {"seed", 7},
+                           {"lifetime", {0.25, 0.45}},
+                           {"speed", {0.8, 1.8}},
+                           {"size", {0.14, 0.24}},
+                           {"spread", 360},
+                           {"startColors", {"#E8FDFF", "#8FF3FF"}},
+                           {"colorOverLife", {"#FFFFFFFF", "#8FF3FF00"}}},
+                          {{"type", names::kParticleArt}, {"orderInLayer", 4}}})}};
+}
+
+// A gate of a magnet world: the egg passing through its zone switches on the
+// South magnets. Its bar, along the top of the zone, lights up and sparks while
+// they are on.
+json gate(const json& p, PieceIds& ids) {
+    const std::string name = "Gate" + std::to_string(++ids.gates);
+    if (ids.firstBar.empty()) ids.firstBar = name;
+    const float w = num(p, "w", 2), h = num(p, "h", 0.8f);
+    const float top = h / 2;
+    json frame = {{"name", "Bar"},
+                  {"position", {0, top}},
+                  {"scale", {w / kBarLength, 1}},
+                  {"components", json::array({sprite("Sprites/magnet_bar", 3)})}};
+    json signal = {{"name", "Signal"},
+                   {"active", false},
+                   {"position", {0, top}},
+                   {"scale", {w / kBarLength, 1}},
+                   {"components", json::array({sprite("Sprites/magnet_bar_lit", 4)})}};
+    json field = {{"name", "Field"},
+                  {"components", json::array({{{"type", names::kShape},
+                                               {"shape", "Rectangle"},
+                                               {"size", {w, h}},
+                                               {"color", "#7FD8F036"},
+                                               {"orderInLayer", 0}}})}};
+    return {{"name", name},
+            {"position", vec(p, "at")},
+            {"rotation", num(p, "angle", 0)},
+            {"components", json::array({box(w, h, true),
+                                        {{"type", names::kMagnetTrigger}},
+                                        {{"type", names::kMagnetBar},
+                                         {"signal", {{"ref", name + "/Signal"}}},
+                                         {"electricMagnet", {{{"ref", name + "/SparkLeft"}}, {{"ref", name + "/SparkRight"}}}}}})},
+            {"children", json::array({field, frame, signal, spark("SparkLeft", -w / 2 + 0.1f, top), spark("SparkRight", w / 2 - 0.1f, top)})}};
+}
+
+json piece(const json& p, PieceIds& ids) {
     const std::string kind = p.value("kind", std::string());
+    if (kind == "ledge") return ledge(p);
+    if (kind == "magnet") return magnet(p, ids);
+    if (kind == "coil") return group(p, ids);
+    if (kind == "gate") return gate(p, ids);
     if (kind == "plank") return plank(p);
     if (kind == "wall") return wall(p);
     if (kind == "block") return block(p);
@@ -209,8 +354,13 @@ json stageTemplate(const json& layout, int number) {
                         {"position", {0, -10.2}},
                         {"components", json::array({box(14, 1.2f, true)})}});
     bool motorFlipper = false;
+    PieceIds ids;
+    // Gates first, so a South magnet drawn before its gate still finds the bar.
     for (const json& p : layout.at("pieces")) {
-        children.push_back(piece(p));
+        if (p.value("kind", "") == "gate" && ids.firstBar.empty()) ids.firstBar = "Gate1";
+    }
+    for (const json& p : layout.at("pieces")) {
+        children.push_back(piece(p, ids));
         motorFlipper = motorFlipper || (p.value("kind", "") == "flipper" && p.value("drive", "motor") == "motor");
     }
     // The held press that drops the egg is heard by the motor flippers; a stage
@@ -236,8 +386,14 @@ int writeAll(const json& layouts, const std::filesystem::path& root) {
     if (!list.is_array() || list.empty()) throw std::runtime_error("the layouts hold no stages");
     const std::filesystem::path folder = root / "Prefabs" / "Stage";
     std::filesystem::create_directories(folder);
+    // Past the hand-drawn stages the game cycles through the first `repeat` of
+    // them (all of them when the layouts do not say).
+    const std::size_t drawn = list.size();
+    const std::size_t repeat = layouts.value("repeat", drawn);
+    if (repeat < 1 || repeat > drawn) throw std::runtime_error("\"repeat\" must lie between 1 and the number of layouts");
     for (int n = 1; n <= kStageCount; ++n) {
-        const json& layout = list[static_cast<std::size_t>(n - 1) % list.size()];
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        const json& layout = list[i < drawn ? i : (i - drawn) % repeat];
         const std::filesystem::path file = folder / ("Stage" + std::to_string(n) + ".json");
         json t = stageTemplate(layout, n);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

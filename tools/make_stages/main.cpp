@@ -3,13 +3,15 @@
 //   make_stages LAYOUTS.json OUT_DIR
 //
 // LAYOUTS.json holds the hand-drawn stages as short piece lists (planks, walls,
-// green sticky walls, blocks, spikes, water, swinging and kicking flippers).
+// green sticky walls, blocks, spikes, water, swinging and kicking flippers,
+// grassy ledges, and for the magnet worlds magnets, coils and gates).
 // Each becomes a full object template OUT_DIR/Prefabs/Stage/Stage<N>.json with
 // its StageData, its start, stop and pan points, a hint text and the pieces'
 // sprites, colliders, bodies and joints. A stage with no swinging flipper gets a
 // hidden one without a hinge, which only hears the held press that drops the
-// egg. The stages after the last hand-drawn one repeat the hand-drawn ones in
-// order until all 205 exist, so the game always finds every stage.
+// egg. The stages after the last hand-drawn one repeat the first "repeat"
+// hand-drawn ones in order until all 205 exist, so the game always finds every
+// stage.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

@@ -40,7 +40,7 @@ AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, 
     const fs::path input = workFolder / "plan.input";
     {
         std::ofstream out(input, std::ios::trunc);
-        out << plan.script();
+        out << (setup.script.empty() ? plan.script() : setup.script);
     }
 
     engine::LaunchOptions options;

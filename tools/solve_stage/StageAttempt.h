@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "AttemptResult.h"
 #include "PressPlan.h"
@@ -13,6 +14,7 @@ struct StageSetup {
     double seconds = 16;
     bool sticky = false;     // the settings make this start a sticky-wall stage
     bool stopEarly = true;   // end the run as soon as its outcome is settled
+    std::string script;      // when set, played instead of the plan's presses (drags and all)
     std::filesystem::path executable; // the game's resource store is found beside it
 };
 

@@ -7,11 +7,13 @@
 //       shortest run length that still sees the win ("# seconds S").
 //   solve_stage --play N "6.32-6.45 7.10-7.40" [--seconds S] [--sticky]
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
-//       what the egg did, every tenth of a second.
+//       what the egg did, every tenth of a second. "@FILE" instead of the plan
+//       plays the input script FILE as it stands (drags, moves and all).
 //
 // Every attempt is a full headless run of the game, in a child process.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +36,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]\n"
-                 "       solve_stage --play N \"DOWN-UP DOWN-UP ...\" [--seconds S] [--sticky]\n");
+                 "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky]\n");
     return 2;
 }
 
@@ -113,7 +115,22 @@ int main(int argc, char** argv) {
     int status = 0;
     if (playStage > 0) {
         PressPlan plan;
-        if (!parsePlan(planText, plan)) return usage();
+        if (!planText.empty() && planText[0] == '@') {
+            std::ifstream in(planText.substr(1));
+            if (!in) return usage();
+            std::ostringstream text;
+            text << in.rdbuf();
+            setup.script = text.str();
+            // The script's last line says when the player is done.
+            double last = 0;
+            std::istringstream lines(setup.script);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line[0] != '#') last = std::max(last, std::atof(line.c_str()));
+            }
+            plan = PressPlan({{0, last}});
+        } else if (!parsePlan(planText, plan)) {
+            return usage();
+        }
         setup.stage = playStage;
         setup.seconds = seconds > 0 ? seconds : 16;
         setup.stopEarly = false;

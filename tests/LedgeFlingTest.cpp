@@ -1,0 +1,110 @@
+// An egg that comes to rest on a grassy ledge can be pulled back and flung.
+// Stage 24's drop leaves the egg lying on its ledge; the game itself is run
+// headless, the player drags on the resting egg and lets go, and only a drag
+// long enough to show the aiming dots launches the egg into the pan.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "ProcessRunner.h"
+#include "platform/SettingsStore.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kGame = SUNNYSIDE_BINARY;
+constexpr int kLedgeStage = 24;
+// The drop, then the egg lies still on the ledge from about 10.7 s on.
+constexpr const char* kDrop = "6.3167 down 0.50 0.30\n6.4500 up\n";
+// Where the resting egg lies on the default 540 x 960 screen (viewport units),
+// and how many viewport units one world unit is across and up.
+constexpr double kEggX = 0.4190, kEggY = 0.4235;
+constexpr double kUnitAcross = 54.0 / 540.0, kUnitUp = 54.0 / 960.0;
+constexpr double kRunSeconds = 20.0;
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+
+// A press on the egg at 11.5 s, pulled by (dx, dy) world units over three
+// frames' worth of moves, let go at 12.0 s.
+std::string fling(double dx, double dy) {
+    std::string s = kDrop;
+    s += "11.5167 down " + num(kEggX) + " " + num(kEggY) + "\n";
+    for (int k = 1; k <= 3; ++k) {
+        s += num(11.5167 + 0.1 * k) + " move " + num(kEggX + dx * kUnitAcross * k / 3) + " " +
+             num(kEggY + dy * kUnitUp * k / 3) + "\n";
+    }
+    s += "12.0167 up\n";
+    return s;
+}
+
+struct Outcome {
+    bool won = false;
+    int storedStage = 0;
+    std::string error;
+};
+
+Outcome play(const std::string& script) {
+    TempFolder tmp;
+    const std::string data = tmp.file("data");
+    std::filesystem::create_directories(data);
+    engine::SettingsStore::open(data + "/settings.db")->setInt("Stage", kLedgeStage);
+    writeFile(tmp.file("in.txt"), script);
+    const std::string trace = tmp.file("trace.jsonl");
+    auto r = runProcess({kGame, "--headless", "--seconds", std::to_string(kRunSeconds), "--data-dir", data, "--input",
+                         tmp.file("in.txt"), "--trace", trace});
+    Outcome o;
+    if (r.exitCode != 0) {
+        o.error = "exit " + std::to_string(r.exitCode) + ": " + r.err;
+        return o;
+    }
+    std::istringstream lines(readFile(trace));
+    bool started = false;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line);
+        const std::string kind = j.value("kind", "");
+        if (kind == "stage_start" && j.value("stage", 0) == kLedgeStage) started = true;
+        if (kind == "ui_state" && j.value("state", "") == "WIN") o.won = true;
+    }
+    if (!started) o.error = "stage " + std::to_string(kLedgeStage) + " never started";
+    o.storedStage = engine::SettingsStore::open(data + "/settings.db")->getInt("Stage");
+    return o;
+}
+
+struct FlingCase {
+    const char* name;
+    std::string script;
+    bool lands; // the egg is flung into the pan
+};
+
+class LedgeFlingTest : public ::testing::TestWithParam<FlingCase> {};
+
+TEST_P(LedgeFlingTest, OnlyADragThatShowsTheDotsFlingsTheRestingEgg) {
+    const FlingCase& c = GetParam();
+    const Outcome o = play(c.script);
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.won, c.lands);
+    EXPECT_EQ(o.storedStage, c.lands ? kLedgeStage + 1 : kLedgeStage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledge, LedgeFlingTest,
+    ::testing::Values(
+        // Left lying on the ledge, the egg never reaches the pan.
+        FlingCase{"left_lying", kDrop, false},
+        // Pulled 0.4 units down and right: too short to show the dots, so nothing is launched.
+        FlingCase{"short_pull", fling(0.15, -0.37), false},
+        // Pulled about 1.1 units down and right: flung up and left over the ledge's lip into the pan.
+        FlingCase{"long_pull", fling(0.25, -1.1), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
