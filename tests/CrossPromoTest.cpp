@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GameServicesFixture.h"
+#include "ServiceTestSupport.h"
 #include "LocalHttpServer.h"
 #include "platform/Button.h"
 #include "platform/Log.h"
@@ -26,18 +27,10 @@
 
 using nlohmann::json;
 using testsupport::LocalHttpServer;
+using testsupport::RecordingOpener;
+using testsupport::blueVideo;
 
 namespace {
-
-// The addresses the panel asked to open.
-class RecordingOpener : public engine::UrlOpener {
-public:
-    std::vector<std::string> opened;
-    bool open(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-};
 
 // A video player that only notes what it was asked to play.
 class NotedVideo : public engine::VideoPlayer {
@@ -314,19 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Addresses, CrossPromoTapTest,
                                            TapCase{"Intent", "market://details?id=x", false},
                                            TapCase{"Spaces", "https://store.example/a b", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// One second of a plain blue picture made with the ffmpeg program; empty without it.
-std::string blueVideo() {
-    static const std::string bytes = [] {
-        testsupport::TempFolder tmp;
-        const std::string out = tmp.file("blue.ts");
-        auto r = testsupport::runProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                          "color=c=0x3366CC:s=160x120:r=25", "-t", "1", "-c:v", "mpeg1video", "-q:v", "2",
-                                          "-f", "mpegts", "-y", out});
-        return r.exitCode == 0 ? testsupport::readFile(out) : std::string();
-    }();
-    return bytes;
-}
 
 struct PanelVideoCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
+#include "ServiceTestSupport.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
@@ -23,18 +24,9 @@
 #include "screens/OpenLink.h"
 
 using engine::SceneObject;
+using testsupport::RecordingOpener;
 
 namespace {
-
-// Writes down every address it is asked to open.
-class RecordingOpener : public engine::UrlOpener {
-public:
-    std::vector<std::string> opened;
-    bool open(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-};
 
 class OpenLinkTest : public testsupport::PhysicsTest {
 protected:

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "ServiceTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ProcessRunner.h"
 #include "platform/Log.h"
@@ -15,22 +16,9 @@
 using engine::FfmpegVideoPlayer;
 using engine::VideoPlayer;
 using testsupport::LocalHttpServer;
+using testsupport::blueVideo;
 
 namespace {
-
-// One second of a plain blue picture, 160 x 120 at 25 frames a second, made with
-// the ffmpeg program; empty when ffmpeg is not installed.
-std::string blueVideo() {
-    static const std::string bytes = [] {
-        testsupport::TempFolder tmp;
-        const std::string out = tmp.file("blue.ts");
-        auto r = testsupport::runProcess({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                          "color=c=0x3366CC:s=160x120:r=25", "-t", "1", "-c:v", "mpeg1video", "-q:v", "2",
-                                          "-f", "mpegts", "-y", out});
-        return r.exitCode == 0 ? testsupport::readFile(out) : std::string();
-    }();
-    return bytes;
-}
 
 class VideoTest : public testsupport::EngineTest {
 protected:
