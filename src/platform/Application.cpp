@@ -170,16 +170,33 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     if (bootstrap) bootstrap(*engine);
 
+    // Takes everything down in order (the scene before the systems it uses, the
+    // engine before the settings it writes to), on every way out of the run.
+    auto finish = [&](int status) {
+        gamepad.reset();
+        audio.reset();
+        engine->shutdown();
+        physics.reset();
+        services.reset();
+        ResourceStore::setCurrent(nullptr);
+        resourceStore.reset();
+        setSettings(nullptr);
+        engine.reset();
+        settingsStore.reset();
+        return status;
+    };
+
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
     if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
+    int refused = 0; // set when the run cannot start; the drivers are gone before the teardown
     if (options.headless) {
         HeadlessDriver::Settings hs;
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
         if (hs.frameStep <= 0) {
             std::cerr << "sunnyside: --frame-dt: too small for the clock\n";
-            return 2;
+            return finish(2);
         }
         if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
         if (options.frames) hs.stopAfterFrames = *options.frames;
@@ -192,7 +209,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             std::string error;
             if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
                 std::cerr << "sunnyside: --screenshot: " << error << "\n";
-                return 1;
+                refused = 1;
             }
             // With no stop condition the run ends once the picture is written.
             if (!hs.stopAfter && !hs.stopAfterFrames) {
@@ -200,7 +217,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
-        driver.run();
+        if (!refused) driver.run();
     } else {
         WindowedDriver::Settings ws;
         ws.width = width;
@@ -208,14 +225,16 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         ws.fullscreen = options.fullscreen && !options.windowed;
         WindowedDriver driver(*engine, ws);
         std::string error;
-        if (!driver.open(error)) {
+        if (driver.open(error)) {
+            std::optional<Ticks> stop;
+            if (options.seconds) stop = secondsToTicks(*options.seconds);
+            driver.run(stop);
+        } else {
             std::cerr << error << "\n";
-            return 1;
+            refused = 1;
         }
-        std::optional<Ticks> stop;
-        if (options.seconds) stop = secondsToTicks(*options.seconds);
-        driver.run(stop);
     }
+    if (refused) return finish(refused);
     // However the run ends, the game hears "app paused" first.
     engine->reportPauseBeforeLeaving();
 
@@ -232,17 +251,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
     }
 
-    gamepad.reset();
-    audio.reset();
-    engine->shutdown();
-    physics.reset();
-    services.reset();
-    ResourceStore::setCurrent(nullptr);
-    resourceStore.reset();
-    setSettings(nullptr);
-    engine.reset();
-    settingsStore.reset();
-    return status;
+    return finish(status);
 }
 
 } // namespace engine
