@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -166,5 +167,50 @@ TEST_F(HingeJointTest, PartsStayPinnedAndThePinReturnsWithTheEgg) {
     EXPECT_LT(top->position().x, 2.0f); // it moved, and pulled the other part along
     EXPECT_LT(bottom->position().x, 2.0f);
 }
+
+// A hub without colliders, pinned to the world at its centre, carries a ball
+// held rigidly (limits 0..0) one unit to its right. The ball's weight turns the
+// hub only when the hub has an inertia to turn with: the shapes give it none.
+struct HubCase {
+    const char* name;
+    float inertia;      // kg m^2 given to the shapeless hub
+    bool swingsDown;    // the ball swings down below the pin
+};
+void PrintTo(const HubCase& c, std::ostream* os) { *os << c.name; }
+
+class ShapelessHub : public HingeJointTest, public ::testing::WithParamInterface<HubCase> {};
+
+TEST_P(ShapelessHub, TurnsWithTheBodiesJoinedToItOnlyWithAnInertia) {
+    const HubCase& c = GetParam();
+    SceneObject* hub = object("Hub", {0, 0});
+    auto* hubBody = hub->addComponent<Rigidbody>();
+    hubBody->setMass(0.5f);
+    hubBody->setInertia(c.inertia);
+    hub->addComponent<HingeJoint>(); // pinned to the world where it stands
+    SceneObject* arm = ball("Arm", {1, 0}, 0.2f, hub);
+    auto* weld = arm->addComponent<HingeJoint>();
+    weld->setConnectedBody(hub->getComponentRef<Rigidbody>());
+    weld->setUseLimits(true);
+    weld->setLimits(0, 0);
+    // It swings as a pendulum: the lowest point it reaches tells.
+    float lowest = 0;
+    for (int i = 0; i < 120; ++i) {
+        steps(1);
+        lowest = std::min(lowest, arm->position().y);
+    }
+    if (c.swingsDown) {
+        EXPECT_LT(lowest, -0.9f);
+        EXPECT_NEAR(hub->rotation(), arm->rotation(), kLimitSlop) << "the hub turns with the ball held to it";
+    } else {
+        EXPECT_GT(lowest, -0.05f);
+        EXPECT_NEAR(hub->rotation(), 0, 1e-3f);
+    }
+    EXPECT_NEAR(Vec2::distance(arm->position().xy(), hub->position().xy()), 1.0f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inertia, ShapelessHub,
+                         ::testing::Values(HubCase{"NoneHoldsItsAngle", 0, false},
+                                           HubCase{"GivenTurns", 0.02f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

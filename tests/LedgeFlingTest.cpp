@@ -20,11 +20,11 @@ namespace {
 
 const std::string kGame = SUNNYSIDE_BINARY;
 constexpr int kLedgeStage = 24;
-// The drop, then the egg lies still on the ledge from about 10.7 s on.
+// The drop, then the egg lies still on the ledge, against its lip, from about 10.7 s on.
 constexpr const char* kDrop = "6.3167 down 0.50 0.30\n6.4500 up\n";
 // Where the resting egg lies on the default 540 x 960 screen (viewport units),
 // and how many viewport units one world unit is across and up.
-constexpr double kEggX = 0.4190, kEggY = 0.4235;
+constexpr double kEggX = 0.3690, kEggY = 0.4235;
 constexpr double kUnitAcross = 54.0 / 540.0, kUnitUp = 54.0 / 960.0;
 constexpr double kRunSeconds = 20.0;
 
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlingCase{"left_lying", kDrop, false},
         // Pulled 0.4 units down and right: too short to show the dots, so nothing is launched.
         FlingCase{"short_pull", fling(0.15, -0.37), false},
-        // Pulled about 1.1 units down and right: flung up and left over the ledge's lip into the pan.
-        FlingCase{"long_pull", fling(0.25, -1.1), true}),
+        // Pulled about 1.7 units down and a little right: flung up and left over the ledge's lip into the pan.
+        FlingCase{"long_pull", fling(0.2, -1.7), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -73,7 +73,7 @@ PhysicsReplica::PhysicsReplica(PhysicsWorld& source)
             copy->CreateFixture(&fd);
         }
         if (auto* rb = reinterpret_cast<const Rigidbody*>(b->GetUserData().pointer)) {
-            Rigidbody::fitMass(copy, rb->mass_, rb->useAutoMass_);
+            Rigidbody::fitMass(copy, rb->mass_, rb->useAutoMass_, rb->inertia_);
             bodies_[rb] = copy;
         }
     }

@@ -34,6 +34,7 @@ const bool Rigidbody::registered_ =
         .field("gravityScale", &Rigidbody::gravityScale_)
         .field("mass", &Rigidbody::mass_)
         .field("useAutoMass", &Rigidbody::useAutoMass_)
+        .field("inertia", &Rigidbody::inertia_)
         .field("linearDamping", &Rigidbody::linearDamping_)
         .field("angularDamping", &Rigidbody::angularDamping_)
         .field("constraints", &Rigidbody::constraints_)
@@ -109,6 +110,11 @@ void Rigidbody::setMass(float kilograms) {
 
 void Rigidbody::setUseAutoMass(bool automatic) {
     useAutoMass_ = automatic;
+    applyMass();
+}
+
+void Rigidbody::setInertia(float kilogramMetres2) {
+    inertia_ = kilogramMetres2;
     applyMass();
 }
 
@@ -209,12 +215,12 @@ void Rigidbody::applyFixedRotation() {
 }
 
 void Rigidbody::applyMass() {
-    if (body_) fitMass(body_, mass_, useAutoMass_);
+    if (body_) fitMass(body_, mass_, useAutoMass_, inertia_);
 }
 
 // The simulation sizes a body's mass from its shapes; unless auto mass is on,
 // the mass is set to the given one with the inertia scaled alike.
-void Rigidbody::fitMass(b2Body* body, float kilograms, bool automatic) {
+void Rigidbody::fitMass(b2Body* body, float kilograms, bool automatic, float shapelessInertia) {
     if (!body || body->GetType() != b2_dynamicBody) return;
     body->ResetMassData();
     if (automatic) return;
@@ -232,6 +238,9 @@ void Rigidbody::fitMass(b2Body* body, float kilograms, bool automatic) {
     const float offsetTerm = m * (md.center.x * md.center.x + md.center.y * md.center.y);
     // Keep the centroidal part clear of rounding against the offset term.
     if (centroidal > 0) centroidal = std::max(centroidal, offsetTerm * 1e-5f);
+    // A body whose shapes give it no inertia (none at all, say) takes the given
+    // one, so that it can still turn when joints or torques act on it.
+    if (centroidal <= 0) centroidal = std::max(0.0f, shapelessInertia);
     md.I = centroidal > 0 ? centroidal + offsetTerm : 0.0f;
     body->SetMassData(&md);
 }

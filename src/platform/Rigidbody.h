@@ -60,6 +60,11 @@ public:
     void setMass(float kilograms);
     bool useAutoMass() const { return useAutoMass_; }
     void setUseAutoMass(bool automatic);
+    // The rotational inertia (kg m^2, about the centre of mass) of a body whose
+    // shapes give it none, such as a body without colliders that others are
+    // joined to. Without it such a body cannot turn.
+    float inertia() const { return inertia_; }
+    void setInertia(float kilogramMetres2);
 
     float linearDamping() const { return linearDamping_; }
     void setLinearDamping(float damping);
@@ -118,7 +123,8 @@ private:
     void applyMass();
     // Gives a dynamic body its mass: from its shapes when automatic, else the
     // given mass with the inertia of its shapes scaled alike.
-    static void fitMass(b2Body* body, float kilograms, bool automatic);
+    // A body with no inertia from its shapes takes shapelessInertia (kg m^2).
+    static void fitMass(b2Body* body, float kilograms, bool automatic, float shapelessInertia = 0);
     void applyFixedRotation();
 
     BodyType type_ = BodyType::Dynamic;
@@ -127,6 +133,7 @@ private:
     float gravityScale_ = 1;
     float mass_ = 1;
     bool useAutoMass_ = false;
+    float inertia_ = 0;               // kg m^2, used only when the shapes give none
     float linearDamping_ = 0;
     float angularDamping_ = 0.05f;
     Constraints constraints_ = FreezeNone;

@@ -104,7 +104,9 @@ void Trajectory::aim() {
         ballIsClicked2 = false;
         if (trajectoryDots && trajectoryDots->activeSelf()) {
             showDots(false);
-            body->setVelocity(shotForce);
+            // The egg's parts are bodies of their own, joined to this one: all
+            // of them leave at the launch speed, as one egg.
+            for (engine::Rigidbody* part : object().getComponentsInChildren<engine::Rigidbody>()) part->setVelocity(shotForce);
         }
     }
 }
