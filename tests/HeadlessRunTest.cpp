@@ -12,21 +12,13 @@ namespace {
 
 const std::string kGame = SUNNYSIDE_BINARY;
 
-std::vector<nlohmann::json> traceLines(const std::string& path) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(readFile(path));
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
-
 TEST(HeadlessRunTest, ThreeSecondRunCreatesTheSettingsDatabaseAndAJsonLinesTrace) {
     TempFolder tmp;
     const std::string data = tmp.file("data"), trace = tmp.file("trace.jsonl");
     auto r = runProcess({kGame, "--headless", "--seconds", "3", "--data-dir", data, "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(data + "/settings.db"));
-    auto lines = traceLines(trace);
+    auto lines = readTrace(trace);
     ASSERT_FALSE(lines.empty());
     for (const auto& l : lines) {
         EXPECT_TRUE(l.contains("t") && l["t"].is_number());

@@ -6,19 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "ProcessRunner.h"
-#include "platform/SettingsStore.h"
+#include "StageRun.h"
 
 using namespace testsupport;
 
 namespace {
 
-const std::string kGame = SUNNYSIDE_BINARY;
 constexpr int kLedgeStage = 24;
 // The drop, then the egg lies still on the ledge, against its lip, from about 10.7 s on.
 constexpr const char* kDrop = "6.3167 down 0.50 0.30\n6.4500 up\n";
@@ -47,39 +43,6 @@ std::string fling(double dx, double dy) {
     return s;
 }
 
-struct Outcome {
-    bool won = false;
-    int storedStage = 0;
-    std::string error;
-};
-
-Outcome play(const std::string& script) {
-    TempFolder tmp;
-    const std::string data = tmp.file("data");
-    std::filesystem::create_directories(data);
-    engine::SettingsStore::open(data + "/settings.db")->setInt("Stage", kLedgeStage);
-    writeFile(tmp.file("in.txt"), script);
-    const std::string trace = tmp.file("trace.jsonl");
-    auto r = runProcess({kGame, "--headless", "--seconds", std::to_string(kRunSeconds), "--data-dir", data, "--input",
-                         tmp.file("in.txt"), "--trace", trace});
-    Outcome o;
-    if (r.exitCode != 0) {
-        o.error = "exit " + std::to_string(r.exitCode) + ": " + r.err;
-        return o;
-    }
-    std::istringstream lines(readFile(trace));
-    bool started = false;
-    for (std::string line; std::getline(lines, line);) {
-        const auto j = nlohmann::json::parse(line);
-        const std::string kind = j.value("kind", "");
-        if (kind == "stage_start" && j.value("stage", 0) == kLedgeStage) started = true;
-        if (kind == "ui_state" && j.value("state", "") == "WIN") o.won = true;
-    }
-    if (!started) o.error = "stage " + std::to_string(kLedgeStage) + " never started";
-    o.storedStage = engine::SettingsStore::open(data + "/settings.db")->getInt("Stage");
-    return o;
-}
-
 struct FlingCase {
     const char* name;
     std::string script;
@@ -90,7 +53,7 @@ class LedgeFlingTest : public ::testing::TestWithParam<FlingCase> {};
 
 TEST_P(LedgeFlingTest, OnlyADragThatShowsTheDotsFlingsTheRestingEgg) {
     const FlingCase& c = GetParam();
-    const Outcome o = play(c.script);
+    const StageOutcome o = playStage(kLedgeStage, c.script, kRunSeconds);
     ASSERT_TRUE(o.error.empty()) << o.error;
     EXPECT_EQ(o.won, c.lands);
     EXPECT_EQ(o.storedStage, c.lands ? kLedgeStage + 1 : kLedgeStage);

@@ -78,4 +78,11 @@ void writeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+std::vector<nlohmann::json> readTrace(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
 } // namespace testsupport

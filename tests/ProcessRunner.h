@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace testsupport {
 
 // Runs a program with arguments (no shell), capturing stdout and stderr.
@@ -30,5 +32,8 @@ private:
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
+
+// The lines of a trace file, one JSON object each.
+std::vector<nlohmann::json> readTrace(const std::string& path);
 
 } // namespace testsupport

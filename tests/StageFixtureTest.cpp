@@ -4,20 +4,17 @@
 // it is held) does not win it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ProcessRunner.h"
-#include "platform/SettingsStore.h"
+#include "StageRun.h"
 
 using namespace testsupport;
 
 namespace {
 
-const std::string kGame = SUNNYSIDE_BINARY;
 constexpr int kHandDrawnStages = 24;
 
 struct Fixture {
@@ -38,51 +35,6 @@ Fixture readFixture(int stage) {
     return f;
 }
 
-struct Outcome {
-    bool won = false;
-    int storedStage = 0;
-    std::string error;
-};
-
-// Plays `script` on `stage` from fresh settings for `seconds`.
-Outcome play(int stage, const std::string& script, double seconds, bool sticky) {
-    TempFolder tmp;
-    const std::string data = tmp.file("data");
-    std::filesystem::create_directories(data);
-    {
-        auto store = engine::SettingsStore::open(data + "/settings.db");
-        store->setInt("Stage", stage);
-        if (sticky) {
-            // The count has reached its trigger: this start is a sticky-wall stage.
-            store->setInt("StickyWall", 4);
-            store->setInt("LatestStickyWall", 4);
-        }
-    }
-    writeFile(tmp.file("in.txt"), script);
-    std::ostringstream secs;
-    secs << seconds;
-    const std::string trace = tmp.file("trace.jsonl");
-    auto r = runProcess({kGame, "--headless", "--seconds", secs.str(), "--data-dir", data, "--input", tmp.file("in.txt"),
-                         "--trace", trace});
-    Outcome o;
-    if (r.exitCode != 0) {
-        o.error = "exit " + std::to_string(r.exitCode) + ": " + r.err;
-        return o;
-    }
-    std::istringstream lines(readFile(trace));
-    std::string line;
-    bool started = false;
-    while (std::getline(lines, line)) {
-        const auto j = nlohmann::json::parse(line);
-        const std::string kind = j.value("kind", "");
-        if (kind == "stage_start" && j.value("stage", 0) == stage) started = true;
-        if (kind == "ui_state" && j.value("state", "") == "WIN") o.won = true;
-    }
-    if (!started) o.error = "stage " + std::to_string(stage) + " never started";
-    o.storedStage = engine::SettingsStore::open(data + "/settings.db")->getInt("Stage");
-    return o;
-}
-
 class StageFixtureTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
@@ -90,7 +42,7 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
     const Fixture f = readFixture(stage);
     ASSERT_GT(f.seconds, 0) << "Stage" << stage << ".input has no \"# seconds\" line";
 
-    const Outcome won = play(stage, f.script, f.seconds, f.sticky);
+    const StageOutcome won = playStage(stage, f.script, f.seconds, f.sticky);
     ASSERT_TRUE(won.error.empty()) << won.error;
     EXPECT_TRUE(won.won) << "stage " << stage << " was not won within " << f.seconds << " s";
     EXPECT_EQ(won.storedStage, stage + 1);
@@ -101,7 +53,7 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
                               "6.3167 down 0.5 0.3\n"};
     for (const char* script : dropOnly) {
         SCOPED_TRACE(script);
-        const Outcome dropped = play(stage, script, f.seconds, f.sticky);
+        const StageOutcome dropped = playStage(stage, script, f.seconds, f.sticky);
         ASSERT_TRUE(dropped.error.empty()) << dropped.error;
         EXPECT_FALSE(dropped.won);
         EXPECT_EQ(dropped.storedStage, stage);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,6 @@ using namespace testsupport;
 
 namespace {
 
-std::vector<nlohmann::json> traceLines(const std::string& path) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(readFile(path));
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
-
 // The game as shipped: its own scene and resource store, run headless.
 TEST(StartUpChainRunTest, ManagersLoadInOrderAndTheMenuFollowsNineTenthsOfASecondLater) {
     TempFolder tmp;
@@ -32,7 +23,7 @@ TEST(StartUpChainRunTest, ManagersLoadInOrderAndTheMenuFollowsNineTenthsOfASecon
     std::vector<std::string> steps;
     double chainEnd = -1, menuAt = -1, musicAt = -1, stageAt = -1;
     int statesBeforeMenu = 0;
-    for (const auto& l : traceLines(trace)) {
+    for (const auto& l : readTrace(trace)) {
         const std::string kind = l["kind"];
         if (kind == "preload") {
             steps.push_back(l["manager"].get<std::string>() + " " + l["phase"].get<std::string>());

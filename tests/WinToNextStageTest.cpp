@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "ProcessRunner.h"
@@ -26,10 +24,7 @@ TEST(WinToNextStageTest, TheNextStageStartsAfterAThirdOfASecondAndPlayResumesAft
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::optional<double> win, nextStart, resumed;
-    std::istringstream lines(readFile(trace));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto j = nlohmann::json::parse(line);
+    for (const auto& j : readTrace(trace)) {
         const std::string kind = j.value("kind", "");
         const double t = j.value("t", 0.0);
         if (kind == "ui_state" && j.value("state", "") == "WIN" && !win) win = t;
