@@ -116,17 +116,7 @@ TextureCache::Image TextureCache::sprite(const SpriteSource& source, int w, int 
     if (!exact_ && frameRasterMs_ >= kFrameRasterMilliseconds) {
         if (Image near = nearestSprite(file, w, h)) return near;
     }
-    const Uint64 begin = SDL_GetPerformanceCounter();
-    SDL_Surface* surface = source.rasterize(w, h);
-    SDL_Texture* texture = makeTexture(renderer_, surface);
-    const int tw = surface ? surface->w : 0;
-    const int th = surface ? surface->h : 0;
-    if (surface) SDL_FreeSurface(surface);
-    frameRasterMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - begin) /
-                      static_cast<double>(SDL_GetPerformanceFrequency());
-    if (!texture) return {};
-    ++rasterCount_;
-    return insertSprite(key, file, texture, tw, th);
+    return rasterSprite(key, file, [&] { return source.rasterize(w, h); });
 }
 
 TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w, int h, int clockwiseDegrees, bool flipX,
@@ -143,8 +133,15 @@ TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w
         return it->second->image;
     }
     if (!exact_ && frameRasterMs_ >= kFrameRasterMilliseconds) return {};
+    // Filed under a name of its own so the nearest-size search never offers it for an upright box.
+    return rasterSprite(key, file + "|turned",
+                        [&] { return source.rasterizeTurned(w, h, clockwiseDegrees, flipX, flipY); });
+}
+
+TextureCache::Image TextureCache::rasterSprite(const std::string& key, const std::string& file,
+                                               const std::function<SDL_Surface*()>& draw) {
     const Uint64 begin = SDL_GetPerformanceCounter();
-    SDL_Surface* surface = source.rasterizeTurned(w, h, clockwiseDegrees, flipX, flipY);
+    SDL_Surface* surface = draw();
     SDL_Texture* texture = makeTexture(renderer_, surface);
     const int tw = surface ? surface->w : 0;
     const int th = surface ? surface->h : 0;
@@ -153,8 +150,7 @@ TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w
                       static_cast<double>(SDL_GetPerformanceFrequency());
     if (!texture) return {};
     ++rasterCount_;
-    // Filed under a name of its own so the nearest-size search never offers it for an upright box.
-    return insertSprite(key, file + "|turned", texture, tw, th);
+    return insertSprite(key, file, texture, tw, th);
 }
 
 TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, bool bold, int wrapWidth,

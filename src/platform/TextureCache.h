@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -78,6 +80,9 @@ private:
     using List = std::list<Entry>;
 
     Image insertSprite(const std::string& key, const std::string& file, SDL_Texture* texture, int w, int h);
+    // Rasterises with `draw`, counts the time toward this frame's budget and files
+    // the texture under `key`, listed for the nearest-size search as `file`.
+    Image rasterSprite(const std::string& key, const std::string& file, const std::function<SDL_Surface*()>& draw);
     Image nearestSprite(const std::string& file, int w, int h);
     void touch(List& list, List::iterator it) { list.splice(list.begin(), list, it); }
     void trim();
