@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "foundation/SingletonComponent.h"
-#include "platform/Engine.h"
-#include "platform/Routine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Routine.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnimationSystem.h"
-#include "platform/Engine.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/ParticleRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RenderContext.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/animation/ParticleRenderer.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/render/RenderContext.h"
 
 namespace {
 

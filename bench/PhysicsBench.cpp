@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/CircleCollider.h"
-#include "platform/ContactEvent.h"
-#include "platform/EdgeCollider.h"
-#include "platform/Engine.h"
-#include "platform/HingeJoint.h"
-#include "platform/PhysicsReplica.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/PolygonCollider.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CircleCollider.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/physics/EdgeCollider.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsReplica.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PolygonCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/RenderSystem.h"
-#include "platform/ResourceStore.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneObject.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
-#include "platform/Template.h"
-#include "platform/Time.h"
-#include "platform/services/LocalServices.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/SceneObject.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/assets/Template.h"
+#include "platform/core/Time.h"
+#include "platform/sdk/LocalServices.h"
 #include "resources/ResourceManager.h"
 
 namespace {

@@ -8,16 +8,16 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/RenderSystem.h"
-#include "platform/SceneObject.h"
-#include "platform/ScreenRect.h"
-#include "platform/ScreenText.h"
-#include "platform/ParticleRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenRect.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/animation/ParticleRenderer.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace {
 

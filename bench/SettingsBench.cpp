@@ -1,4 +1,4 @@
-#include "platform/SettingsStore.h"
+#include "platform/storage/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 

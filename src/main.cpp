@@ -1,8 +1,8 @@
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/OffscreenTarget.h"
-#include "platform/RenderContext.h"
-#include "platform/services/HouseAdPainter.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/RenderContext.h"
+#include "platform/sdk/HouseAdPainter.h"
 
 using engine::AdNetwork;
 using engine::Advert;

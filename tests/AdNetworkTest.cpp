@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "platform/Input.h"
-#include "platform/ScreenInput.h"
-#include "platform/services/HouseAdOverlay.h"
-#include "platform/services/HouseAdPainter.h"
-#include "platform/services/LocalAdNetwork.h"
+#include "platform/input/Input.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/sdk/HouseAdOverlay.h"
+#include "platform/sdk/HouseAdPainter.h"
+#include "platform/sdk/LocalAdNetwork.h"
 
 using engine::AdMode;
 using engine::Advert;

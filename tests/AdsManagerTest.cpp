@@ -4,11 +4,11 @@
 
 #include "GameServicesFixture.h"
 #include "flow/StageManager.h"
-#include "platform/Log.h"
-#include "platform/services/AdMode.h"
-#include "platform/services/LocalAdNetwork.h"
-#include "platform/services/LocalGameAnalytics.h"
-#include "platform/services/LocalSocialPlatform.h"
+#include "platform/core/Log.h"
+#include "platform/sdk/AdMode.h"
+#include "platform/sdk/LocalAdNetwork.h"
+#include "platform/sdk/LocalGameAnalytics.h"
+#include "platform/sdk/LocalSocialPlatform.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Animation.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Template.h"
-#include "platform/TextRenderer.h"
-#include "platform/Tweens.h"
+#include "platform/animation/Animation.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/assets/Template.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/animation/Tweens.h"
 
 using namespace testsupport;
 using engine::Animation;

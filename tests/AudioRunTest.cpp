@@ -12,11 +12,11 @@
 
 #include "ProcessRunner.h"
 #include "foundation/Enums.h"
-#include "platform/Application.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/LaunchOptions.h"
-#include "platform/SceneObject.h"
+#include "platform/app/Application.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/app/LaunchOptions.h"
+#include "platform/core/SceneObject.h"
 #include "resources/AudioManager.h"
 #include "resources/VibrateController.h"
 

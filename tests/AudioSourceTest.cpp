@@ -7,11 +7,11 @@
 #include <string>
 
 #include "AudioTestSupport.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioSystem.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "AudioTestSupport.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioSystem.h"
-#include "platform/AudioWavInfo.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioWavInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

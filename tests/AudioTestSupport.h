@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineTestSupport.h"
-#include "platform/AudioClipAsset.h"
-#include "platform/AudioSystem.h"
+#include "platform/audio/AudioClipAsset.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace audiotest {
 

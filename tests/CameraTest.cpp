@@ -4,11 +4,11 @@
 
 #include "EngineTestSupport.h"
 #include "TemplateFixtures.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/ResourceStore.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Template.h"
+#include "platform/render/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/assets/Template.h"
 
 using namespace testsupport;
 using engine::Camera;

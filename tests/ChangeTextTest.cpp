@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/ResourceStore.h"
-#include "platform/ScreenImage.h"
-#include "platform/ScreenText.h"
-#include "platform/Template.h"
-#include "platform/TemplateError.h"
-#include "platform/TemplateLoader.h"
-#include "platform/services/DeviceInfo.h"
-#include "platform/services/LocalClock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateError.h"
+#include "platform/assets/TemplateLoader.h"
+#include "platform/sdk/DeviceInfo.h"
+#include "platform/sdk/LocalClock.h"
 #include "screens/ChangeText.h"
 
 using engine::LocalClock;

@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "foundation/Chronos.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using namespace testsupport;
 using Quillmoss::Chronos;

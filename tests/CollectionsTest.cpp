@@ -8,8 +8,8 @@
 #include "foundation/DataCollection.h"
 #include "foundation/DataCollection2D.h"
 #include "foundation/IntegerCollection.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
 
 using namespace testsupport;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "PlayfieldFixture.h"
-#include "platform/ScreenInput.h"
+#include "platform/ui/ScreenInput.h"
 #include "playfield/Flip.h"
 #include "playfield/FlipNoTween.h"
 

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineTestSupport.h"
-#include "platform/AudioSystem.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/sdk/PlatformServices.h"
 
 namespace testsupport {
 

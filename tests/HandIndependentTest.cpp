@@ -1,5 +1,5 @@
 #include "PlayfieldFixture.h"
-#include "platform/Tweens.h"
+#include "platform/animation/Tweens.h"
 #include "playfield/HandIndependent.h"
 #include "playfield/IndependentEgg.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PhysicsTestSupport.h"
-#include "platform/HingeJoint.h"
+#include "platform/physics/HingeJoint.h"
 
 namespace {
 

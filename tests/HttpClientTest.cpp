@@ -6,7 +6,7 @@
 
 #include "EngineTestSupport.h"
 #include "LocalHttpServer.h"
-#include "platform/services/CurlHttpClient.h"
+#include "platform/sdk/CurlHttpClient.h"
 
 using engine::CurlHttpClient;
 using engine::HttpClient;

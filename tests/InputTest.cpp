@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Input.h"
-#include "platform/InputScript.h"
-#include "platform/Log.h"
-#include "platform/SdlInputTranslator.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/core/Log.h"
+#include "platform/input/SdlInputTranslator.h"
 
 using namespace testsupport;
 using engine::Input;

@@ -1,4 +1,4 @@
-#include "platform/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 
 #include <gtest/gtest.h>
 

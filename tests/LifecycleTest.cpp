@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using namespace testsupport;
 using engine::SceneObject;

@@ -2,7 +2,7 @@
 
 #include "foundation/QAV.h"
 #include "foundation/ZuLog.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using engine::Log;
 using engine::LogCapture;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PlayfieldFixture.h"
-#include "platform/Time.h"
+#include "platform/core/Time.h"
 #include "playfield/Magnet.h"
 #include "playfield/MagnetWorld.h"
 

@@ -9,12 +9,12 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
-#include "platform/services/DueNotifications.h"
-#include "platform/services/LocalClock.h"
-#include "platform/services/LocalNotifications.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/core/Log.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/sdk/DueNotifications.h"
+#include "platform/sdk/LocalClock.h"
+#include "platform/sdk/LocalNotifications.h"
+#include "platform/sdk/PlatformServices.h"
 #include "services/LocalNotificationManager.h"
 
 using engine::LocalClock;

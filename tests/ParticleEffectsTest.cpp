@@ -6,13 +6,13 @@
 #include <string>
 
 #include "EngineTestSupport.h"
-#include "platform/Animation.h"
-#include "platform/Log.h"
-#include "platform/ParticleRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
-#include "platform/TextRenderer.h"
+#include "platform/animation/Animation.h"
+#include "platform/core/Log.h"
+#include "platform/animation/ParticleRenderer.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
+#include "platform/render/TextRenderer.h"
 
 using namespace testsupport;
 using engine::SceneObject;

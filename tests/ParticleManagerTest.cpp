@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
+#include "platform/core/Log.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "resources/ParticleManager.h"
 
 using namespace testsupport;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/ParticleRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/RenderContext.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/animation/ParticleRenderer.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/render/RenderContext.h"
 
 using namespace testsupport;
 using engine::ParticleSystem;

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/EdgeCollider.h"
-#include "platform/HingeJoint.h"
-#include "platform/Input.h"
-#include "platform/PhysicsReplica.h"
-#include "platform/PolygonCollider.h"
-#include "platform/Template.h"
-#include "platform/TemplateLoader.h"
+#include "platform/render/Camera.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/EdgeCollider.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsReplica.h"
+#include "platform/physics/PolygonCollider.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateLoader.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
-#include "platform/Log.h"
-#include "platform/PhysicsReplica.h"
-#include "platform/PolygonCollider.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsReplica.h"
+#include "platform/physics/PolygonCollider.h"
 
 namespace {
 

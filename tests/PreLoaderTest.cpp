@@ -12,9 +12,9 @@
 #include "TemplateFixtures.h"
 #include "foundation/PreLoader.h"
 #include "foundation/QAV.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

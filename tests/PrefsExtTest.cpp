@@ -1,5 +1,5 @@
 #include "foundation/PrefsExt.h"
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -13,17 +13,17 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Input.h"
-#include "platform/Letterbox.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/RenderSystem.h"
-#include "platform/ScreenImage.h"
-#include "platform/ScreenRect.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/SpriteSource.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenRect.h"
+#include "platform/render/ShapeRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/SpriteSource.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "EngineTestSupport.h"
 #include "TemplateFixtures.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/SceneObject.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
-#include "platform/Log.h"
-#include "platform/Routine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
 
 using namespace testsupport;
 using engine::Routine;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "GameServicesFixture.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/services/LocalAppServices.h"
-#include "platform/services/LocalAttribution.h"
-#include "platform/services/LocalGameAnalytics.h"
-#include "platform/services/LocalGameService.h"
-#include "platform/services/LocalSocialPlatform.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/sdk/LocalAppServices.h"
+#include "platform/sdk/LocalAttribution.h"
+#include "platform/sdk/LocalGameAnalytics.h"
+#include "platform/sdk/LocalGameService.h"
+#include "platform/sdk/LocalSocialPlatform.h"
 #include "services/SDKController.h"
 
 using engine::AppServices;

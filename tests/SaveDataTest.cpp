@@ -4,8 +4,8 @@
 
 #include "EngineTestSupport.h"
 #include "flow/SaveData.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
 
 using namespace testsupport;
 

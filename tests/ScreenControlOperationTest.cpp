@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/Button.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Slider.h"
-#include "platform/Switch.h"
-#include "platform/Template.h"
-#include "platform/TemplateError.h"
-#include "platform/TemplateLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateError.h"
+#include "platform/assets/TemplateLoader.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
-#include "platform/services/LocalAppServices.h"
-#include "platform/services/LocalAttribution.h"
-#include "platform/services/LocalGameAnalytics.h"
-#include "platform/services/LocalGameService.h"
-#include "platform/services/LocalServices.h"
-#include "platform/services/LocalSocialPlatform.h"
+#include "platform/core/Log.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/sdk/LocalAppServices.h"
+#include "platform/sdk/LocalAttribution.h"
+#include "platform/sdk/LocalGameAnalytics.h"
+#include "platform/sdk/LocalGameService.h"
+#include "platform/sdk/LocalServices.h"
+#include "platform/sdk/LocalSocialPlatform.h"
 
 using nlohmann::json;
 

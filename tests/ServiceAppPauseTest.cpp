@@ -2,9 +2,9 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/PlatformServices.h"
 
 namespace {
 

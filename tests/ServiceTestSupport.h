@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
-#include "platform/services/UrlOpener.h"
+#include "platform/sdk/UrlOpener.h"
 
 namespace testsupport {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "ProcessRunner.h"
-#include "platform/Log.h"
-#include "platform/services/LocalUrlOpener.h"
+#include "platform/core/Log.h"
+#include "platform/sdk/LocalUrlOpener.h"
 
 using engine::LocalUrlOpener;
 

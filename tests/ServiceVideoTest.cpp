@@ -8,10 +8,10 @@
 #include "ServiceTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ProcessRunner.h"
-#include "platform/Log.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/services/FfmpegVideoPlayer.h"
-#include "platform/services/VideoTexture.h"
+#include "platform/core/Log.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/video/FfmpegVideoPlayer.h"
+#include "platform/video/VideoTexture.h"
 
 using engine::FfmpegVideoPlayer;
 using engine::VideoPlayer;

@@ -1,5 +1,5 @@
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "platform/core/Log.h"
+#include "platform/storage/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

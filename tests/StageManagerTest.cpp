@@ -3,7 +3,7 @@
 #include "FlowFixture.h"
 #include "flow/StageBonus.h"
 #include "flow/StageData.h"
-#include "platform/TextRenderer.h"
+#include "platform/render/TextRenderer.h"
 #include "screens/UIGameplay.h"
 
 using namespace testsupport;

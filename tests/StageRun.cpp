@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "ProcessRunner.h"
-#include "platform/SettingsStore.h"
+#include "platform/storage/SettingsStore.h"
 
 namespace testsupport {
 

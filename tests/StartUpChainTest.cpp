@@ -7,7 +7,7 @@
 
 #include "FlowFixture.h"
 #include "ProcessRunner.h"
-#include "platform/Camera.h"
+#include "platform/render/Camera.h"
 
 using namespace testsupport;
 

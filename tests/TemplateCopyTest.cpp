@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TemplateFixtures.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<testsupport::FixtureLight>("FixtureLight")

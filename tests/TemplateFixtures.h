@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "EngineTestSupport.h"
-#include "platform/AudioClipAsset.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/ResourceStore.h"
-#include "platform/SpriteAsset.h"
-#include "platform/TemplateAsset.h"
+#include "platform/audio/AudioClipAsset.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/render/SpriteAsset.h"
+#include "platform/assets/TemplateAsset.h"
 
 namespace testsupport {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/Scene.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using engine::Log;
 using engine::Trace;

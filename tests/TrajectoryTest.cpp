@@ -4,9 +4,9 @@
 #include <string>
 
 #include "PlayfieldFixture.h"
-#include "platform/Log.h"
-#include "platform/ShapeRenderer.h"
-#include "platform/Time.h"
+#include "platform/core/Log.h"
+#include "platform/render/ShapeRenderer.h"
+#include "platform/core/Time.h"
 #include "playfield/Trajectory.h"
 
 using testsupport::PlayfieldTest;

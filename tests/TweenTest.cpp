@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Ease.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
-#include "platform/TweenSystem.h"
-#include "platform/Tweens.h"
+#include "platform/animation/Ease.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/animation/TweenSystem.h"
+#include "platform/animation/Tweens.h"
 
 using namespace testsupport;
 using engine::Ease;

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "EngineTestSupport.h"
-#include "platform/Canvas.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
-#include "platform/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
+#include "platform/animation/Tweens.h"
 #include "screens/UIGameplay.h"
 
 using namespace testsupport;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowFixture.h"
-#include "platform/services/Vibrator.h"
+#include "platform/sdk/Vibrator.h"
 
 using namespace testsupport;
 using Enums::UISTATE;

@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "ProcessRunner.h"
-#include "platform/Input.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
-#include "platform/TemplateLoader.h"
-#include "platform/ScreenImage.h"
-#include "platform/ScreenInput.h"
-#include "platform/ScreenRect.h"
-#include "platform/SdlInputTranslator.h"
-#include "platform/Slider.h"
-#include "platform/Switch.h"
+#include "platform/input/Input.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateLoader.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScreenRect.h"
+#include "platform/input/SdlInputTranslator.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "EngineTestSupport.h"
-#include "platform/SceneObject.h"
-#include "platform/services/GamepadVibrator.h"
-#include "platform/services/Vibrator.h"
-#include "platform/services/VirtualGamepad.h"
+#include "platform/core/SceneObject.h"
+#include "platform/sdk/GamepadVibrator.h"
+#include "platform/sdk/Vibrator.h"
+#include "platform/sdk/VirtualGamepad.h"
 #include "resources/VibrateController.h"
 
 namespace {

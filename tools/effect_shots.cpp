@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/OffscreenTarget.h"
-#include "platform/RenderContext.h"
-#include "platform/ResourceStore.h"
-#include "platform/Scene.h"
-#include "platform/Template.h"
-#include "platform/WorldRenderer.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/RenderContext.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/Scene.h"
+#include "platform/assets/Template.h"
+#include "platform/render/WorldRenderer.h"
 
 namespace {
 

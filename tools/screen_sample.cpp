@@ -14,16 +14,16 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/RenderSystem.h"
-#include "platform/ResourceStore.h"
-#include "platform/SceneObject.h"
-#include "platform/Template.h"
-#include "platform/TemplateError.h"
-#include "platform/TemplateLoader.h"
-#include "platform/services/LocalClock.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/core/Log.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/SceneObject.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateError.h"
+#include "platform/assets/TemplateLoader.h"
+#include "platform/sdk/LocalClock.h"
 
 namespace {
 

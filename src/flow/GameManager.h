@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "foundation/SingletonComponent.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 class SaveData;
 class VibrateController;

@@ -1,7 +1,7 @@
 #include "flow/SaveData.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Settings.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/storage/Settings.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<SaveData>("SaveData");

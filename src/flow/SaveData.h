@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 
 // The game's persisted records and special-stage counters. Each value is kept in
 // memory and written through to the stored settings the moment it changes.

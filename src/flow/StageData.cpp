@@ -1,6 +1,6 @@
 #include "flow/StageData.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "playfield/Magnet.h"
 
 namespace {

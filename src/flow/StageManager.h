@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "foundation/SingletonComponent.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 class StageData;
 class StageBonus;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // 100 x 5 booleans laid out row by row; every assignment is stored at once as 1 or 0
 // under "Stage" + (i + 1) + "_Coin" + (j + 1). Reads come from the table only.

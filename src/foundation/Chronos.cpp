@@ -1,8 +1,8 @@
 #include "foundation/Chronos.h"
 
 #include "foundation/QAV.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
 
 namespace Quillmoss {
 

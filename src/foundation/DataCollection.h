@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // 500 entries of T kept in memory only.
 template <class T>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // 100 x 5 entries of T laid out row by row, kept in memory only.
 template <class T>

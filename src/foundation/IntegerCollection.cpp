@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 
 IntegerCollection::Slot& IntegerCollection::Slot::operator=(int value) {
     owner_.arr[index_] = value;

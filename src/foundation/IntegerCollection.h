@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // 500 integers; every assignment is stored at once under "ls" + (index + 1).
 // Reads come from the table only: it is never loaded from the store.

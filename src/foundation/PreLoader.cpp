@@ -1,8 +1,8 @@
 #include "foundation/PreLoader.h"
 
 #include "foundation/QAV.h"
-#include "platform/ResourceStore.h"
-#include "platform/Template.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 
 namespace Quillmoss {
 

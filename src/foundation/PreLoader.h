@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/AudioClipAsset.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/audio/AudioClipAsset.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 namespace engine {
 class Template;

@@ -1,6 +1,6 @@
 #include "foundation/PrefsExt.h"
 
-#include "platform/Settings.h"
+#include "platform/storage/Settings.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/TextOf.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 // The plain switchable logger most of the game's diagnostic lines go through.
 // In a distribution build Log and LogWarning fall silent; LogError always writes.

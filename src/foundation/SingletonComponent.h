@@ -8,11 +8,11 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Ref.h"
-#include "platform/Scene.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 
 // The readable class name of T ("GameManager", "Quillmoss::Chronos").
 template <class T>

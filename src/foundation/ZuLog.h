@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "foundation/TextOf.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 // The leveled logger: every line carries the "[Zu >> ...]: " tag.
 class ZuLog {

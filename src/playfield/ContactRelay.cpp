@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/ComponentRegistry.h"
-#include "platform/ContactEvent.h"
-#include "platform/SceneObject.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Enums.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // A water surface: the player's egg dipping in splashes once per dip.
 class EggParticle : public engine::Component {

@@ -1,7 +1,7 @@
 #include "playfield/ElectroMagnet.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "playfield/Magnet.h"
 
 namespace {

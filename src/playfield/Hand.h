@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 class SceneObject;

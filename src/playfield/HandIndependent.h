@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 class SceneObject;

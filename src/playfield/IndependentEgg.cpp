@@ -1,7 +1,7 @@
 #include "playfield/IndependentEgg.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 

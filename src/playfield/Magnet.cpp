@@ -1,7 +1,7 @@
 #include "playfield/Magnet.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/Rigidbody.h"
 #include "playfield/MagnetBar.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "playfield/MagnetBar.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<MagnetBar>("MagnetBar")

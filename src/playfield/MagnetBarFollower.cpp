@@ -1,6 +1,6 @@
 #include "playfield/MagnetBarFollower.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "playfield/Magnet.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // Keeps the bar of a switchable magnet in step with the magnet: when a trigger
 // zone switches the magnet on, its bar lights up, and when a new egg switches it

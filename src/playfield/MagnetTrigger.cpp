@@ -1,10 +1,10 @@
 #include "playfield/MagnetTrigger.h"
 
 #include "flow/GameManager.h"
-#include "platform/BoxCollider.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/ContactEvent.h"
-#include "platform/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/core/SceneObject.h"
 #include "playfield/Magnet.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "flow/GameManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Rigidbody.h"
-#include "platform/SceneObject.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/SceneObject.h"
 #include "playfield/Magnet.h"
 
 namespace {

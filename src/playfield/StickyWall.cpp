@@ -1,9 +1,9 @@
 #include "playfield/StickyWall.h"
 
 #include "flow/GameManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/ContactEvent.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 

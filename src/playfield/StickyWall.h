@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // On a sticky-wall stage, freezes every body that touches this wall.
 class StickyWall : public engine::Component {

@@ -6,14 +6,14 @@
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
 #include "foundation/QAV.h"
-#include "platform/Camera.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/ContactEvent.h"
-#include "platform/Input.h"
-#include "platform/ScreenInput.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Rigidbody.h"
-#include "platform/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/input/Input.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/Time.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<Trajectory>("Trajectory")

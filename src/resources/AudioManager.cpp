@@ -1,10 +1,10 @@
 #include "resources/AudioManager.h"
 
 #include "foundation/PreLoader.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioSystem.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Settings.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/storage/Settings.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "foundation/Const.h"
 #include "foundation/Enums.h"
 #include "foundation/SingletonComponent.h"
-#include "platform/AudioClipAsset.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/audio/AudioClipAsset.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 namespace engine {
 class AudioSource;

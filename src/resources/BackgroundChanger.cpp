@@ -1,7 +1,7 @@
 #include "resources/BackgroundChanger.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace {
 const bool registered =

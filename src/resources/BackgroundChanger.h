@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace engine {
 class SpriteRenderer;

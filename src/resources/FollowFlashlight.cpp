@@ -1,7 +1,7 @@
 #include "resources/FollowFlashlight.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "playfield/Hand.h"
 #include "resources/ResourceManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // Keeps the black-out cover's circle of light on the player's flashlight: every
 // frame, after play has moved things, the cover's object is centred on the

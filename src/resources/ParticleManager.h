@@ -4,10 +4,10 @@
 #include <string>
 
 #include "foundation/SingletonComponent.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 // Named visual effects ("Crack", "Perfect", ...), shown for a while and then
 // removed. A request is queued and returns at once; each frame the oldest one

@@ -6,12 +6,12 @@
 
 #include "foundation/Const.h"
 #include "foundation/SingletonComponent.h"
-#include "platform/Color.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
-#include "platform/SpriteAsset.h"
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/SpriteAsset.h"
 
 namespace engine {
 class Camera;

@@ -1,7 +1,7 @@
 #include "resources/VibrateController.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/services/Vibrator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/sdk/Vibrator.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<VibrateController>("VibrateController");

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // The play field's door to the phone's vibrator: hands a duration in
 // milliseconds to the vibration plug-in, which vibrates only while its

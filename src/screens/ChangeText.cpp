@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "foundation/QAV.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/services/DeviceInfo.h"
-#include "platform/services/LocalClock.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/DeviceInfo.h"
+#include "platform/sdk/LocalClock.h"
 
 namespace {
 

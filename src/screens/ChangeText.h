@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/Component.h"
-#include "platform/SpriteAsset.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/render/SpriteAsset.h"
 #include "screens/DeviceType.h"
 
 // A review card that looks like a store review: every time its object is shown it

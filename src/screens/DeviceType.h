@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/FieldCodec.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/ScreenImage.h"
-#include "platform/ScreenText.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
 
 // One layout of a review card: its root, its texts and its row of stars.
 // In templates it is written as an object with any of these keys:

@@ -2,13 +2,13 @@
 
 #include "foundation/Enums.h"
 #include "foundation/QAV.h"
-#include "platform/Button.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
-#include "platform/Settings.h"
-#include "platform/services/PlatformServices.h"
-#include "platform/services/UrlOpener.h"
-#include "platform/services/Vibrator.h"
+#include "platform/ui/Button.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/storage/Settings.h"
+#include "platform/sdk/PlatformServices.h"
+#include "platform/sdk/UrlOpener.h"
+#include "platform/sdk/Vibrator.h"
 #include "resources/AudioManager.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 // A link out of the game to a store page (the maker's other games). It opens when
 // the button on its object is clicked, when its object's collider is tapped, or

@@ -1,7 +1,7 @@
 #include "screens/UIBlackOut.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Log.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
+#include "platform/animation/Animation.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 // The black-out overlay: plays the lights going out at the start of a black-out
 // stage and coming back with the light-on help. Its animations end by calling

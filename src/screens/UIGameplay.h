@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/SceneObject.h"
-#include "platform/ScreenText.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenText.h"
 
 // The gameplay screen: the pause button, the stage caption, the combo badge, the
 // bonus-stage timer and the three helps paid for with a rewarded advert (skip the

@@ -1,8 +1,8 @@
 #include "screens/UILeaveConfirm.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/services/Vibrator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/Vibrator.h"
 #include "resources/AudioManager.h"
 #include "screens/UIManager.h"
 

@@ -5,8 +5,8 @@
 
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Animation.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/ScreenText.h"
-#include "platform/Slider.h"
+#include "platform/animation/Animation.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/Slider.h"
 
 // The loading screen, up from launch until the menu is first shown. Its bar
 // follows the start-up chain: the screens, the sound clips, the save data, the

@@ -2,9 +2,9 @@
 
 #include "foundation/Enums.h"
 #include "foundation/SingletonComponent.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/SceneObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
 
 class UIGameplay;
 class UITransition;

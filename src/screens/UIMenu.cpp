@@ -1,9 +1,9 @@
 #include "screens/UIMenu.h"
 
-#include "platform/ComponentRegistry.h"
-#include "platform/Settings.h"
-#include "platform/SettingsStore.h"
-#include "platform/services/Vibrator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/sdk/Vibrator.h"
 #include "resources/AudioManager.h"
 #include "screens/UIManager.h"
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/ScreenImage.h"
-#include "platform/SpriteAsset.h"
-#include "platform/Switch.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/render/SpriteAsset.h"
+#include "platform/ui/Switch.h"
 
 // The menu, shown over the live stage: the play button and the sound and
 // vibration switches, whose positions are stored across launches.

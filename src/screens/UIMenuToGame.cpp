@@ -1,7 +1,7 @@
 #include "screens/UIMenuToGame.h"
 
 #include "flow/GameManager.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "screens/UIManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "screens/UIManager.h"
 #include "services/SDKController.h"
 

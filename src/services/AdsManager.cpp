@@ -2,10 +2,10 @@
 
 #include "flow/StageManager.h"
 #include "foundation/QAV.h"
-#include "platform/AudioSystem.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/services/AdNetwork.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/PlatformServices.h"
 #include "services/SDKController.h"
 
 using engine::Advert;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/services/Advert.h"
+#include "platform/core/Component.h"
+#include "platform/sdk/Advert.h"
 
 namespace engine {
 class AdNetwork;

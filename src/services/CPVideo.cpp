@@ -1,13 +1,13 @@
 #include "services/CPVideo.h"
 
 #include "foundation/QAV.h"
-#include "platform/Button.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/SceneObject.h"
-#include "platform/ScreenText.h"
-#include "platform/ScreenVideo.h"
-#include "platform/services/PlatformServices.h"
-#include "platform/services/UrlOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/ScreenVideo.h"
+#include "platform/sdk/PlatformServices.h"
+#include "platform/sdk/UrlOpener.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<CPVideo>("CPVideo")

@@ -1,11 +1,11 @@
 #include "services/LocalNotificationManager.h"
 
 #include "foundation/QAV.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/services/LocalClock.h"
-#include "platform/services/Notifications.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/LocalClock.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/sdk/PlatformServices.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
-#include "platform/services/GameAnalytics.h"
-#include "platform/services/GameService.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/sdk/GameAnalytics.h"
+#include "platform/sdk/GameService.h"
 #include "services/B_App.h"
 #include "services/B_Apps.h"
 

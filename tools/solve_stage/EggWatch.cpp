@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "foundation/Enums.h"
-#include "platform/Engine.h"
-#include "platform/Rigidbody.h"
-#include "platform/Scene.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/core/Scene.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 

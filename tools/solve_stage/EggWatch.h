@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AttemptResult.h"
-#include "platform/EngineSystem.h"
+#include "platform/core/EngineSystem.h"
 
 namespace engine {
 class Engine;

@@ -3,13 +3,13 @@
 #include <fstream>
 
 #include "EggWatch.h"
-#include "platform/Application.h"
-#include "platform/Engine.h"
-#include "platform/LaunchOptions.h"
-#include "platform/Log.h"
-#include "platform/ResourceStore.h"
-#include "platform/SettingsStore.h"
-#include "platform/Template.h"
+#include "platform/app/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/app/LaunchOptions.h"
+#include "platform/core/Log.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/assets/Template.h"
 
 namespace solver {
 

@@ -1,0 +1,77 @@
+#include "platform/animation/AnimationSystem.h"
+
+#include <algorithm>
+
+#include "platform/animation/Animation.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Guarded.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/core/SceneObject.h"
+#include "platform/animation/TweenSystem.h"
+
+namespace engine {
+
+namespace {
+std::vector<Ref<AnimationSystem>> g_systems;
+
+template <class T>
+void advanceAll(std::vector<Ref<T>>& list, float gameDt, float realDt) {
+    // Components that enlist while this runs (an event copying a template) start next frame.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        T* c = list[i].get();
+        if (!c || c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        runGuarded("animation", [&] { c->advance(gameDt, realDt); });
+    }
+    std::erase_if(list, [](const Ref<T>& r) { return !r || r->isDestroyed(); });
+}
+} // namespace
+
+AnimationSystem* AnimationSystem::find(Engine& engine) {
+    std::erase_if(g_systems, [](const Ref<AnimationSystem>& r) { return !r; });
+    for (const auto& r : g_systems) {
+        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
+    }
+    return nullptr;
+}
+
+AnimationSystem& AnimationSystem::of(Engine& engine) {
+    if (AnimationSystem* found = find(engine)) return *found;
+    TweenSystem::of(engine);
+    SceneObject* host = engine.scene().createObject("[ENGINE]Animation");
+    host->setHiddenInHierarchy(true);
+    host->setSurvivesSceneLoads(true);
+    AnimationSystem* system = host->addComponent<AnimationSystem>();
+    system->engine_ = &engine;
+    g_systems.push_back(system->ref<AnimationSystem>());
+    engine.addSystem(system);
+    return *system;
+}
+
+void AnimationSystem::onDestroy() {
+    if (engine_) engine_->removeSystem(this);
+    engine_ = nullptr;
+    animations_.clear();
+    particles_.clear();
+}
+
+void AnimationSystem::enlist(Animation& animation) {
+    for (const auto& r : animations_) {
+        if (r.get() == &animation) return;
+    }
+    animations_.push_back(animation.ref<Animation>());
+}
+
+void AnimationSystem::enlist(ParticleSystem& particles) {
+    for (const auto& r : particles_) {
+        if (r.get() == &particles) return;
+    }
+    particles_.push_back(particles.ref<ParticleSystem>());
+}
+
+void AnimationSystem::advance(float gameDt, float realDt) {
+    advanceAll(animations_, gameDt, realDt);
+    advanceAll(particles_, gameDt, realDt);
+}
+
+} // namespace engine

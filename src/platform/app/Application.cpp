@@ -1,0 +1,257 @@
+#include "platform/app/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/app/HeadlessDriver.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/render/Letterbox.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/assets/TemplateDump.h"
+#include "platform/core/Trace.h"
+#include "platform/app/WindowedDriver.h"
+#include "platform/sdk/GamepadVibrator.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputTranslator.h"
+#include "platform/sdk/AdMode.h"
+#include "platform/sdk/DueNotifications.h"
+#include "platform/sdk/LocalClock.h"
+#include "platform/sdk/LocalNotifications.h"
+#include "platform/sdk/LocalServices.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+fs::path Application::dataFolder(const LaunchOptions& options) {
+    if (!options.dataDir.empty()) return fs::path(options.dataDir);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "sunnyside";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "sunnyside";
+    return fs::current_path() / "sunnyside-data";
+}
+
+fs::path Application::assetsFolder(const LaunchOptions& options, const fs::path& executable) {
+    if (!options.assetsDir.empty()) return fs::path(options.assetsDir);
+    std::error_code ec;
+    const fs::path beside = fs::absolute(executable, ec).parent_path() / "assets";
+    if (!ec && fs::is_directory(beside, ec)) return beside;
+    return fs::path(SUNNYSIDE_SOURCE_ASSETS);
+}
+
+int Application::main(int argc, char** argv, Bootstrap bootstrap) {
+    const auto parsed = LaunchOptions::parse(argc, argv);
+    if (parsed.helpRequested()) {
+        std::cout << LaunchOptions::helpText();
+        return 0;
+    }
+    if (!parsed.ok()) {
+        std::cerr << "sunnyside: " << parsed.error << "\n";
+        return 2;
+    }
+    return run(parsed.options, argc > 0 ? fs::path(argv[0]) : fs::path("sunnyside"), std::move(bootstrap));
+}
+
+namespace {
+
+void startLocalClock(const LaunchOptions& options) {
+    if (options.now) {
+        const auto& n = *options.now;
+        LocalClock::startAt({n.year, n.month, n.day, n.hour, n.minute, 0});
+    } else {
+        LocalClock::startFromSystem();
+    }
+}
+
+// sunnyside --due-notifications: show the reminders that have fallen due, and exit.
+int deliverDueNotifications(const LaunchOptions& options) {
+    startLocalClock(options);
+    auto store = SettingsStore::open(Application::dataFolder(options) / "settings.db");
+    LocalNotifications notifications(*store, nullptr);
+    DueNotifications::deliver(notifications, LocalClock::now(), std::cout);
+    return 0;
+}
+
+} // namespace
+
+int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap) {
+    if (!options.dumpTemplate.empty()) {
+        return TemplateDump::run(assetsFolder(options, executable), options.dumpTemplate, std::cout, std::cerr);
+    }
+    if (options.dueNotifications) return deliverDueNotifications(options);
+    // Everything that can refuse the run is checked before anything starts.
+    AdMode adMode;
+    {
+        std::string error;
+        if (!AdMode::parse(options.ads, adMode, error)) {
+            std::cerr << "sunnyside: " << error << "\n";
+            return 2;
+        }
+    }
+    std::vector<ScriptEvent> script;
+    if (!options.inputFile.empty()) {
+        auto result = InputScript::parseFile(options.inputFile);
+        if (!result.ok()) {
+            std::cerr << "sunnyside: " << result.error << "\n";
+            return 2;
+        }
+        script = std::move(result.events);
+    }
+    if (!options.headless) {
+        std::string reason;
+        if (!WindowedDriver::displayAvailable(reason)) {
+            std::cerr << reason << "\n";
+            return 1;
+        }
+    }
+    std::unique_ptr<Trace> trace;
+    if (!options.traceFile.empty()) {
+        std::string error;
+        trace = Trace::open(options.traceFile, error);
+        if (!trace) {
+            std::cerr << "sunnyside: --trace: " << error << "\n";
+            return 2;
+        }
+    }
+
+    Log::setStderrLevel(options.headless ? Log::Level::Warning : Log::Level::Info);
+
+    auto engine = std::make_unique<Engine>();
+    engine->setHeadless(options.headless);
+    if (options.seed) engine->random().seed(*options.seed);
+    if (trace) {
+        Engine* e = engine.get();
+        trace->setClock([e] { return std::make_pair(e->publishedTime(), e->publishedFrame()); });
+        trace->attachToLog();
+        Trace* t = trace.get();
+        engine->setTraceWriter([t](std::string_view kind, const nlohmann::json& fields) { t->write(kind, fields); });
+    }
+    // Headless runs and --mute open no audio device; their sounds still play on
+    // the clock and reach the trace. Vibration rumbles a gamepad in a window.
+    auto audio = std::make_unique<AudioSystem>(
+        *engine, options.headless || options.mute ? AudioSystem::Output::Silent : AudioSystem::Output::Device);
+    if (options.mute) Log::info("Sound is off (--mute)");
+    std::unique_ptr<GamepadVibrator> gamepad;
+    if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();
+    Vibrator::install(gamepad.get());
+    // The 2D physics of the play field; it also turns pointer presses into taps.
+    auto physics = std::make_unique<PhysicsWorld>(*engine);
+    startLocalClock(options);
+
+    const fs::path dataDir = dataFolder(options);
+    auto settingsStore = SettingsStore::open(dataDir / "settings.db");
+    {
+        Engine* e = engine.get();
+        settingsStore->setWriteObserver([e](const std::string& key, const std::string& value) {
+            e->record("setting", {{"key", key}, {"value", value}});
+        });
+    }
+    setSettings(settingsStore.get());
+
+    const fs::path assets = assetsFolder(options, executable);
+    Log::info("Resource store: " + assets.string() + "; data folder: " + dataDir.string());
+    auto resourceStore = std::make_unique<ResourceStore>(*engine, assets);
+    ResourceStore::setCurrent(resourceStore.get());
+
+    // The outside services' stand-ins, installed for the game to find.
+    auto services = std::make_unique<LocalServices>(
+        *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
+    services->services().crossPromotionUrl = options.cpUrl;
+
+    if (bootstrap) bootstrap(*engine);
+
+    // Takes everything down in order (the scene before the systems it uses, the
+    // engine before the settings it writes to), on every way out of the run.
+    auto finish = [&](int status) {
+        gamepad.reset();
+        audio.reset();
+        engine->shutdown();
+        physics.reset();
+        services.reset();
+        ResourceStore::setCurrent(nullptr);
+        resourceStore.reset();
+        setSettings(nullptr);
+        engine.reset();
+        settingsStore.reset();
+        return status;
+    };
+
+    const int width = options.width.value_or(540);
+    const int height = options.height.value_or(960);
+    const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
+    if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
+    int refused = 0; // set when the run cannot start; the drivers are gone before the teardown
+    if (options.headless) {
+        HeadlessDriver::Settings hs;
+        hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
+        if (hs.frameStep <= 0) {
+            std::cerr << "sunnyside: --frame-dt: too small for the clock\n";
+            return finish(2);
+        }
+        if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
+        if (options.frames) hs.stopAfterFrames = *options.frames;
+        // The screen the game sees is the picture of a window of that size.
+        const PixelRect picture = Letterbox::fit(width, height);
+        Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
+        HeadlessDriver driver(*engine, hs);
+        driver.setScript(std::move(script));
+        if (screenshot) {
+            std::string error;
+            if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
+                std::cerr << "sunnyside: --screenshot: " << error << "\n";
+                refused = 1;
+            }
+            // With no stop condition the run ends once the picture is written.
+            if (!hs.stopAfter && !hs.stopAfterFrames) {
+                RenderSystem* render = &RenderSystem::of(*engine);
+                driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
+            }
+        }
+        if (!refused) driver.run();
+    } else {
+        WindowedDriver::Settings ws;
+        ws.width = width;
+        ws.height = height;
+        ws.fullscreen = options.fullscreen && !options.windowed;
+        WindowedDriver driver(*engine, ws);
+        std::string error;
+        if (driver.open(error)) {
+            std::optional<Ticks> stop;
+            if (options.seconds) stop = secondsToTicks(*options.seconds);
+            driver.run(stop);
+        } else {
+            std::cerr << error << "\n";
+            refused = 1;
+        }
+    }
+    if (refused) return finish(refused);
+    // However the run ends, the game hears "app paused" first.
+    engine->reportPauseBeforeLeaving();
+
+    int status = 0;
+    if (screenshot) {
+        const RenderSystem& render = RenderSystem::of(*engine);
+        if (render.screenshotState() == RenderSystem::ShotState::Pending) {
+            std::cerr << "sunnyside: --screenshot: the run ended at " << engine->time().unscaledTime()
+                      << " s, before the frame at " << *options.screenshotAt << " s was drawn\n";
+            status = 1;
+        } else if (render.screenshotState() == RenderSystem::ShotState::Failed) {
+            std::cerr << "sunnyside: --screenshot: " << render.screenshotError() << "\n";
+            status = 1;
+        }
+    }
+
+    return finish(status);
+}
+
+} // namespace engine

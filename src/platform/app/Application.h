@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/app/LaunchOptions.h"
+
+namespace engine {
+
+class Engine;
+
+// One run of the game: reads the launch options, sets up the settings store,
+// the trace, the resource store and the engine's systems, hands the engine to
+// the game to build its scene, and runs the windowed or the headless driver.
+class Application {
+public:
+    using Bootstrap = std::function<void(Engine&)>;
+
+    // Returns the process exit status.
+    static int main(int argc, char** argv, Bootstrap bootstrap);
+    static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap);
+
+    // $XDG_DATA_HOME/sunnyside, else ~/.local/share/sunnyside, unless --data-dir says otherwise.
+    static std::filesystem::path dataFolder(const LaunchOptions& options);
+    // --assets, else "assets" beside the executable, else the source tree's assets folder.
+    static std::filesystem::path assetsFolder(const LaunchOptions& options, const std::filesystem::path& executable);
+};
+
+} // namespace engine

@@ -1,0 +1,41 @@
+#include "platform/app/HeadlessDriver.h"
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+
+namespace engine {
+
+std::uint64_t HeadlessDriver::run() {
+    std::size_t next = 0;
+    std::uint64_t frames = 0;
+    Ticks now = 0;
+    for (;;) {
+        if (settings_.stopAfterFrames && frames >= *settings_.stopAfterFrames) break;
+        if (settings_.stopAfter && now >= *settings_.stopAfter) break;
+        const Ticks frameEnd = now + settings_.frameStep;
+        while (next < script_.size() && secondsToTicks(script_[next].time) <= frameEnd) {
+            const ScriptEvent& e = script_[next++];
+            if (e.kind == ScriptEvent::Kind::AppPause) {
+                engine_.postAppPause(true);
+            } else if (e.kind == ScriptEvent::Kind::AppResume) {
+                engine_.postAppPause(false);
+            } else if (sink_) {
+                sink_(e);
+            } else {
+                Input::of(engine_).pushScriptEvent(e);
+            }
+        }
+        engine_.runFrame(settings_.frameStep);
+        now = frameEnd;
+        ++frames;
+        if (afterFrame_) afterFrame_(engine_);
+        if (engine_.quitRequested()) {
+            engine_.reportPauseBeforeLeaving();
+            break;
+        }
+        if (stopWhen_ && stopWhen_()) break;
+    }
+    return frames;
+}
+
+} // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/input/InputScript.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+class Engine;
+
+// Runs the frame loop on a virtual clock with a fixed frame step: no window,
+// no audio device. Scripted input is handed over at the first frame whose end
+// time reaches the event's time.
+class HeadlessDriver {
+public:
+    struct Settings {
+        Ticks frameStep = kTicksPerSecond / 30;
+        std::optional<Ticks> stopAfter;            // real time
+        std::optional<std::uint64_t> stopAfterFrames;
+    };
+    using EventSink = std::function<void(const ScriptEvent&)>;
+    using FrameHook = std::function<void(Engine&)>;
+
+    HeadlessDriver(Engine& engine, Settings settings) : engine_(engine), settings_(settings) {}
+
+    void setScript(std::vector<ScriptEvent> events) { script_ = std::move(events); }
+    // Receives pointer and key events; app pause and resume go to the engine directly.
+    // Without a sink they go to the engine's Input.
+    void setEventSink(EventSink sink) { sink_ = std::move(sink); }
+    // Ends the run after the first frame at whose end `done` says true.
+    void setStopWhen(std::function<bool()> done) { stopWhen_ = std::move(done); }
+    // Called after every frame (screenshots, checks).
+    void setAfterFrame(FrameHook hook) { afterFrame_ = std::move(hook); }
+
+    // Runs until the stop condition or until the game quits. Returns frames run.
+    std::uint64_t run();
+
+private:
+    Engine& engine_;
+    Settings settings_;
+    std::vector<ScriptEvent> script_;
+    EventSink sink_;
+    FrameHook afterFrame_;
+    std::function<bool()> stopWhen_;
+};
+
+} // namespace engine

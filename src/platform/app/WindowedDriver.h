@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Time.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class Engine;
+class SdlInputTranslator;
+
+// Runs the frame loop in an SDL window on the real clock, paced to the game's
+// target frame rate (with vsync where the driver has it). The window is resizable
+// and drawn at the display's real pixel density; Alt+Enter toggles full screen.
+// The render system draws each frame into the window (the game's picture
+// letterboxed), and the mouse, touches and keys reach Input through the
+// letterbox, as positions on the picture. Losing the focus is "app paused",
+// regaining it "app resumed".
+class WindowedDriver {
+public:
+    struct Settings {
+        int width = 540;
+        int height = 960;
+        bool fullscreen = false;
+        std::string title = "Sunnyside";
+    };
+    using EventHook = std::function<void(const SDL_Event&)>;
+    // Draws over the frame the render system drew, before it is shown.
+    using DrawHook = std::function<void(SDL_Renderer*, int outputWidth, int outputHeight)>;
+    using FrameHook = std::function<void(Engine&)>;
+
+    WindowedDriver(Engine& engine, Settings settings);
+    ~WindowedDriver();
+    WindowedDriver(const WindowedDriver&) = delete;
+    WindowedDriver& operator=(const WindowedDriver&) = delete;
+
+    // Whether a display can be reached; false with a one-line reason that names --headless.
+    static bool displayAvailable(std::string& reason);
+
+    // Opens the window; false with a reason on failure.
+    bool open(std::string& error);
+
+    void setEventHook(EventHook hook) { eventHook_ = std::move(hook); }
+    void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
+    void setAfterFrame(FrameHook hook) { afterFrame_ = std::move(hook); }
+
+    // Runs until the window is closed or the game quits (or the stop time passes).
+    void run(std::optional<Ticks> stopAfter = std::nullopt);
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    void toggleFullscreen();
+
+private:
+    bool pollEvents(); // false once the window was closed
+    void syncSizes();
+    void waitForNextFrame(std::uint64_t& deadline);
+
+    Engine& engine_;
+    Settings settings_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool sdlStarted_ = false;
+    std::unique_ptr<SdlInputTranslator> translator_;
+    EventHook eventHook_;
+    DrawHook drawHook_;
+    FrameHook afterFrame_;
+};
+
+} // namespace engine

@@ -1,0 +1,132 @@
+#include "platform/assets/ResourceStore.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/assets/Template.h"
+#include "platform/assets/TemplateError.h"
+#include "platform/assets/TemplateLoader.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ResourceStore* g_current = nullptr;
+
+const std::initializer_list<const char*>& extensionsOf(AssetKind kind) {
+    static const std::initializer_list<const char*> templates = {".json"};
+    static const std::initializer_list<const char*> clips = {".wav", ".ogg"};
+    static const std::initializer_list<const char*> sprites = {".svg", ".png"};
+    switch (kind) {
+    case AssetKind::Template: return templates;
+    case AssetKind::AudioClip: return clips;
+    case AssetKind::Sprite: break;
+    }
+    return sprites;
+}
+
+} // namespace
+
+ResourceStore::ResourceStore(Engine& engine, fs::path root)
+    : engine_(engine), root_(std::move(root)), scene_(std::make_unique<Scene>(engine, true)) {}
+
+ResourceStore::~ResourceStore() {
+    if (g_current == this) g_current = nullptr;
+    templates_.clear();
+    scene_.reset();
+}
+
+ResourceStore* ResourceStore::current() { return g_current; }
+void ResourceStore::setCurrent(ResourceStore* store) { g_current = store; }
+
+std::string ResourceStore::pathProblem(std::string_view path) {
+    if (path.empty()) return "the resource path is empty";
+    if (path.find('\\') != std::string_view::npos) return "the resource path \"" + std::string(path) + "\" contains '\\'";
+    if (path.find('\0') != std::string_view::npos) return "the resource path contains a NUL character";
+    if (path.front() == '/') return "the resource path \"" + std::string(path) + "\" is absolute";
+    std::string_view rest = path;
+    while (true) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") {
+            return "the resource path \"" + std::string(path) + "\" has an empty, \".\" or \"..\" part";
+        }
+        if (slash == std::string_view::npos) break;
+        rest = rest.substr(slash + 1);
+    }
+    return {};
+}
+
+bool ResourceStore::usable(std::string_view path, const char* what) const {
+    const std::string problem = pathProblem(path);
+    if (problem.empty()) return true;
+    Log::error(std::string("Resource store: cannot look up the ") + what + ": " + problem);
+    return false;
+}
+
+std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind kind) const {
+    if (!pathProblem(path).empty()) return std::nullopt;
+    for (const char* ext : extensionsOf(kind)) {
+        fs::path file = root_ / (std::string(path) + ext);
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec)) return file;
+    }
+    return std::nullopt;
+}
+
+Template* ResourceStore::findTemplate(std::string_view path) {
+    const std::string key(path);
+    if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
+    if (!usable(path, "template")) return nullptr;
+    auto file = fileOf(path, AssetKind::Template);
+    if (!file) return nullptr;
+
+    std::unique_ptr<Template> made;
+    try {
+        std::ifstream in(*file, std::ios::binary);
+        if (!in) throw TemplateError("/", "the file cannot be read");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const nlohmann::json document = TemplateLoader::parse(text);
+        TemplateLoader loader(*scene_, this);
+        SceneObject& root = loader.build(document, file->stem().string());
+        made = std::make_unique<Template>(key, *file, root);
+    } catch (const TemplateError& e) {
+        Log::error("Template " + key + " (" + file->string() + ") is broken at " + e.where() + ": " + e.reason());
+    } catch (const std::exception& e) {
+        Log::error("Template " + key + " (" + file->string() + ") could not be read: " + e.what());
+    }
+    Template* raw = made.get();
+    templates_.emplace(key, std::move(made));
+    return raw;
+}
+
+const AudioClipAsset* ResourceStore::findClip(std::string_view path) {
+    const std::string key(path);
+    if (auto it = clips_.find(key); it != clips_.end()) return it->second.get();
+    if (!usable(path, "sound clip")) return nullptr;
+    auto file = fileOf(path, AssetKind::AudioClip);
+    if (!file) return nullptr;
+    auto clip = std::make_unique<AudioClipAsset>(AudioClipAsset{key, *file});
+    const AudioClipAsset* raw = clip.get();
+    clips_.emplace(key, std::move(clip));
+    return raw;
+}
+
+const SpriteAsset* ResourceStore::findSprite(std::string_view path) {
+    const std::string key(path);
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.get();
+    if (!usable(path, "sprite")) return nullptr;
+    auto file = fileOf(path, AssetKind::Sprite);
+    if (!file) return nullptr;
+    auto sprite = std::make_unique<SpriteAsset>(SpriteAsset{key, *file});
+    const SpriteAsset* raw = sprite.get();
+    sprites_.emplace(key, std::move(sprite));
+    return raw;
+}
+
+} // namespace engine

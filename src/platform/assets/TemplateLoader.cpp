@@ -1,0 +1,181 @@
+#include "platform/assets/TemplateLoader.h"
+
+#include <algorithm>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+using nlohmann::json;
+using field_detail::at;
+using field_detail::mismatch;
+
+TemplateLoader::TemplateLoader(Scene& scene, const ResourceStore* assets) : scene_(scene), assets_(assets) {}
+
+json TemplateLoader::parse(std::string_view text) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        // e.byte counts from 1 and names the last character read.
+        const std::size_t last = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        std::size_t line = 1;
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < last; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        const std::size_t column = last - lineStart + 1;
+        std::string reason = e.what();
+        if (auto p = reason.find("column "); p != std::string::npos) {
+            if (auto colon = reason.find(": ", p); colon != std::string::npos) reason = reason.substr(colon + 2);
+        }
+        throw TemplateError("line " + std::to_string(line) + ", column " + std::to_string(column), reason);
+    }
+}
+
+SceneObject& TemplateLoader::build(const json& document, const std::string& defaultName) {
+    try {
+        SceneObject& root = buildObject(document, nullptr, "", defaultName);
+        // Steps added while running these (none today) would run too.
+        for (std::size_t i = 0; i < later_.size(); ++i) later_[i]();
+        later_.clear();
+        return root;
+    } catch (...) {
+        later_.clear();
+        if (root_) {
+            scene_.destroy(root_);
+            scene_.flushDestroyed();
+            root_ = nullptr;
+        }
+        throw;
+    }
+}
+
+SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, const std::string& where,
+                                         const std::string& defaultName) {
+    if (!node.is_object()) mismatch(*this, where, "an object", node);
+
+    std::string name = defaultName;
+    if (auto it = node.find("name"); it != node.end()) {
+        if (!it->is_string()) mismatch(*this, at(where, "name"), "a name", *it);
+        name = it->get<std::string>();
+        if (name.find('/') != std::string::npos) fail(at(where, "name"), "a name may not contain '/'");
+    }
+    SceneObject* object = scene_.createObject(name, parent);
+    if (!parent) root_ = object;
+
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = it.value();
+        const std::string place = at(where, key);
+        if (key == "name" || (!key.empty() && key[0] == '$')) {
+            continue;
+        } else if (key == "tag") {
+            if (!v.is_string()) mismatch(*this, place, "a tag", v);
+            object->setTag(v.get<std::string>());
+        } else if (key == "active") {
+            if (!v.is_boolean()) mismatch(*this, place, "true or false", v);
+            object->setActive(v.get<bool>());
+        } else if (key == "position") {
+            Vec3 p;
+            FieldCodec<Vec3>::load(p, v, *this, place);
+            object->setLocalPosition(p);
+        } else if (key == "rotation") {
+            object->setLocalRotation(field_detail::number(v, *this, place));
+        } else if (key == "scale") {
+            if (v.is_number()) {
+                const float s = v.get<float>();
+                object->setLocalScale({s, s, s});
+            } else {
+                Vec3 s;
+                FieldCodec<Vec3>::load(s, v, *this, place);
+                if (v.size() == 2) s.z = 1;
+                object->setLocalScale(s);
+            }
+        } else if (key == "components") {
+            if (!v.is_array()) mismatch(*this, place, "a list of components", v);
+            for (std::size_t i = 0; i < v.size(); ++i) buildComponent(v[i], *object, at(place, i));
+        } else if (key == "children") {
+            if (!v.is_array()) mismatch(*this, place, "a list of objects", v);
+            for (std::size_t i = 0; i < v.size(); ++i) buildObject(v[i], object, at(place, i), "Object");
+        } else {
+            fail(place, "unknown key \"" + key + "\" (an object has name, tag, active, position, rotation, scale, "
+                        "components and children)");
+        }
+    }
+    return *object;
+}
+
+void TemplateLoader::buildComponent(const json& entry, SceneObject& object, const std::string& where) {
+    if (!entry.is_object()) mismatch(*this, where, "a component {\"type\": name, fields...}", entry);
+    auto typeIt = entry.find("type");
+    if (typeIt == entry.end()) fail(where, "the component has no \"type\"");
+    if (!typeIt->is_string()) mismatch(*this, at(where, "type"), "a component type name", *typeIt);
+    const std::string typeName = typeIt->get<std::string>();
+    const ComponentType* type = ComponentRegistry::find(typeName);
+    if (!type) fail(at(where, "type"), "unknown component type \"" + typeName + "\"");
+
+    std::shared_ptr<Component> made = type->make();
+    Component& component = *made;
+    object.attach(std::move(made));
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        const std::string place = at(where, key);
+        if (key == "type" || (!key.empty() && key[0] == '$')) continue;
+        if (key == "enabled") {
+            if (!it.value().is_boolean()) mismatch(*this, place, "true or false", it.value());
+            component.setEnabled(it.value().get<bool>());
+            continue;
+        }
+        const FieldInfo* field = type->field(key);
+        if (!field) fail(place, "unknown field \"" + key + "\" of " + typeName);
+        field->load(component, it.value(), *this, place);
+    }
+}
+
+void TemplateLoader::later(std::function<void()> step) { later_.push_back(std::move(step)); }
+
+SceneObject& TemplateLoader::findObject(std::string_view path, const std::string& where) {
+    if (!root_) fail(where, "there is no template to refer into");
+    if (path.empty() || path == ".") return *root_;
+    SceneObject* node = root_;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        SceneObject* next = nullptr;
+        for (const auto& child : node->children()) {
+            if (child->name() != part) continue;
+            if (next) {
+                fail(where, "the reference \"" + std::string(path) + "\" is ambiguous: more than one object named \"" +
+                                std::string(part) + "\"");
+            }
+            next = child.get();
+        }
+        if (!next) {
+            fail(where, "the reference \"" + std::string(path) + "\" leads nowhere: no object named \"" +
+                            std::string(part) + "\" under \"" + (node == root_ ? std::string(".") : node->name()) + "\"");
+        }
+        node = next;
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (slash != std::string_view::npos && rest.empty()) fail(where, "the reference \"" + std::string(path) + "\" ends in '/'");
+    }
+    return *node;
+}
+
+std::filesystem::path TemplateLoader::findAsset(std::string_view path, AssetKind kind, const std::string& where) {
+    if (std::string problem = ResourceStore::pathProblem(path); !problem.empty()) fail(where, problem);
+    const char* what = kind == AssetKind::Template ? "template" : kind == AssetKind::AudioClip ? "sound clip" : "sprite";
+    if (!assets_) fail(where, std::string("no resource store to find the ") + what + " \"" + std::string(path) + "\" in");
+    auto file = assets_->fileOf(path, kind);
+    if (!file) fail(where, std::string("there is no ") + what + " \"" + std::string(path) + "\"");
+    return *file;
+}
+
+} // namespace engine

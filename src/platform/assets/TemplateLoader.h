@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/LoadContext.h"
+
+namespace engine {
+
+class ResourceStore;
+class Scene;
+class SceneObject;
+
+// Reads a template file into a tree of objects in a (dormant) scene. Strict: bad
+// JSON, an unknown key, component type or field, a value of the wrong kind and a
+// reference that leads nowhere all throw TemplateError with the place in the file;
+// the half-built tree is removed again.
+//
+// Format (see assets/README.md):
+//   {"name": "Egg", "tag": "Player", "active": true, "position": [x, y] or [x, y, z],
+//    "rotation": degrees, "scale": s or [x, y] or [x, y, z],
+//    "components": [{"type": "Flip", "enabled": true, "speed": 3, ...}],
+//    "children": [ ...objects... ]}
+// Keys beginning with "$" are notes and are skipped.
+class TemplateLoader : public LoadContext {
+public:
+    // `assets` resolves asset references; without one every asset reference fails.
+    TemplateLoader(Scene& scene, const ResourceStore* assets);
+
+    // Parses JSON text; a syntax error throws TemplateError at "line L, column C".
+    static nlohmann::json parse(std::string_view text);
+
+    // Builds the tree described by `document`; the root is named `defaultName`
+    // unless the document names it.
+    SceneObject& build(const nlohmann::json& document, const std::string& defaultName);
+
+    void later(std::function<void()> step) override;
+    SceneObject& findObject(std::string_view path, const std::string& where) override;
+    std::filesystem::path findAsset(std::string_view path, AssetKind kind, const std::string& where) override;
+
+private:
+    SceneObject& buildObject(const nlohmann::json& node, SceneObject* parent, const std::string& where,
+                             const std::string& defaultName);
+    void buildComponent(const nlohmann::json& entry, SceneObject& object, const std::string& where);
+
+    Scene& scene_;
+    const ResourceStore* assets_;
+    SceneObject* root_ = nullptr;
+    std::vector<std::function<void()>> later_;
+};
+
+} // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneObject;
+struct ContactEvent;
+struct RoutineState;
+
+// Base of every behaviour attached to a scene object. The engine calls the
+// lifecycle steps in a fixed order: awake and on-enable at once inside the call
+// that causes them, start at the beginning of the first frame after the
+// component was enabled, then the per-frame and per-step updates while the
+// component is enabled on an active object.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return destroyed_; }
+    bool hasStarted() const { return started_; }
+    std::uint64_t creationOrder() const { return order_; }
+
+    // Starts a routine owned by this component; its first step runs at once.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(const RoutineHandle& handle);
+    void stopAllRoutines();
+    std::size_t routineCount() const { return routines_.size(); }
+
+    template <class T = Component>
+    Ref<T> ref() {
+        return Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())), static_cast<T*>(this));
+    }
+
+    // Lifecycle steps; override what the component needs.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+
+    // Physics events (delivered after the physics step, on the main thread).
+    virtual void onTriggerEnter(const ContactEvent&) {}
+    virtual void onTriggerExit(const ContactEvent&) {}
+    virtual void onCollisionEnter(const ContactEvent&) {}
+    virtual void onCollisionExit(const ContactEvent&) {}
+    // The primary pointer went down over one of this object's colliders.
+    virtual void onTap() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Engine;
+    friend class RoutineScheduler;
+
+    void runAwake();
+    void runEnable();
+    void runDisable();
+
+    SceneObject* object_ = nullptr;
+    std::uint64_t order_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false; // on-enable ran and on-disable has not run since
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    bool pendingBatch_ = false; // attached inside an open batch, not woken yet
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+};
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/RoutineState.h"
+
+namespace engine {
+
+class Time;
+
+// Resumes routines at the points of the frame their waits name.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(const Time& time) : time_(time) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Starts a routine owned by `owner` and runs it up to its first wait.
+    RoutineHandle start(Component& owner, Routine routine);
+    std::shared_ptr<RoutineState> startState(Component& owner, Routine::Handle handle);
+
+    // Ends the routines of `owner` (they never resume; one running now ends at its next wait).
+    void stopAll(Component& owner);
+    void stop(const RoutineHandle& handle);
+
+    // Frame phases.
+    void resumePhysicsStepWaiters();
+    void resumeFrameAndTimeWaiters();
+
+    // Called by the wait awaiters.
+    void enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, Ticks duration);
+
+    std::size_t waitingCount() const { return stepWaiters_.size() + timedWaiters_.size(); }
+    const Time& time() const { return time_; }
+
+private:
+    void resume(const std::shared_ptr<RoutineState>& state);
+    void finish(const std::shared_ptr<RoutineState>& state);
+    void stopMarked(std::vector<std::shared_ptr<RoutineState>>& states);
+    void destroyFrame(RoutineState& state);
+
+    const Time& time_;
+    std::vector<std::shared_ptr<RoutineState>> stepWaiters_;
+    std::vector<std::shared_ptr<RoutineState>> timedWaiters_;
+    std::vector<std::shared_ptr<RoutineState>> scratch_;
+};
+
+} // namespace engine

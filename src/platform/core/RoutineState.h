@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+// Book-keeping of one started routine; shared between the scheduler, the owning
+// component's list and any handles.
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    RoutineScheduler* scheduler = nullptr;
+    bool running = false;   // inside a resume right now
+    bool finished = false;  // ended normally, by an error, or stopped
+    bool stopped = false;   // stopped by its owner or by deactivation
+
+    WaitAwaiter::Kind waitKind = WaitAwaiter::Kind::Frame;
+    Ticks waitUntil = 0;
+    std::uint64_t waitSince = 0; // frame number or physics step count at the wait
+
+    // Routines waiting for this one to end.
+    std::vector<std::shared_ptr<RoutineState>> waiters;
+};
+
+} // namespace engine

@@ -1,0 +1,150 @@
+#include "platform/render/RenderContext.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Camera.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+Uint8 toByte(float v) {
+    const float c = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<Uint8>(c * 255.0f + 0.5f);
+}
+
+SDL_Color toSdl(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+} // namespace
+
+RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera)
+    : renderer_(renderer), textures_(textures), picture_(picture) {
+    if (camera) {
+        eye_ = camera->object().position().xy();
+        cameraRotation_ = camera->object().rotation();
+        halfH_ = camera->orthographicSize;
+    }
+    // As much to each side as the picture's shape allows.
+    if (picture.h > 0) halfW_ = halfH_ * picture.w / picture.h;
+    if (halfW_ <= 0 || !std::isfinite(halfW_)) halfW_ = 1;
+    if (halfH_ <= 0 || !std::isfinite(halfH_)) halfH_ = 1;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    ppuX_ = picture_.w / (2.0f * halfW_);
+    ppuY_ = picture_.h / (2.0f * halfH_);
+}
+
+Vec2 RenderContext::worldToPixel(Vec2 world) const {
+    const Vec2 local = cameraRotation_ == 0 ? world - eye_ : rotateDegrees(world - eye_, -cameraRotation_);
+    const float vx = (local.x + halfW_) / (2.0f * halfW_);
+    const float vy = (local.y + halfH_) / (2.0f * halfH_);
+    return {picture_.x + vx * picture_.w, picture_.y + (1.0f - vy) * picture_.h};
+}
+
+void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect& dst, float clockwiseDegrees,
+                              bool flipX, bool flipY, Color tint, const Vec2* turnCentre) const {
+    if (!image.texture || dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;
+    SDL_SetTextureColorMod(image.texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+    SDL_SetTextureAlphaMod(image.texture, toByte(tint.a));
+    const SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+    int flip = SDL_FLIP_NONE;
+    if (flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if (flipY) flip |= SDL_FLIP_VERTICAL;
+    const double angle = std::fmod(static_cast<double>(clockwiseDegrees), 360.0);
+    if (std::abs(angle) < 1e-3) {
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
+        } else {
+            SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+        return;
+    }
+    // Turned pictures go as two textured triangles: the software renderer maps them
+    // pixel by pixel, where a turned copy would rotate a whole new surface each time.
+    const Vec2 c = turnCentre ? Vec2{dst.x + turnCentre->x, dst.y + turnCentre->y}
+                              : Vec2{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
+    const float rad = static_cast<float>(angle) * kDegToRad;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    auto corner = [&](float x, float y) {
+        const float dx = x - c.x, dy = y - c.y;
+        return SDL_FPoint{c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
+    };
+    const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const float v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
+    const SDL_Color colour = toSdl(tint);
+    SDL_SetTextureColorMod(image.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(image.texture, 255);
+    const SDL_Vertex vertices[4] = {{corner(dst.x, dst.y), colour, {u0, v0}},
+                                    {corner(dst.x + dst.w, dst.y), colour, {u1, v0}},
+                                    {corner(dst.x + dst.w, dst.y + dst.h), colour, {u1, v1}},
+                                    {corner(dst.x, dst.y + dst.h), colour, {u0, v1}}};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, image.texture, vertices, 4, indices, 6);
+}
+
+void RenderContext::fillRect(const PixelRect& rect, Color color) const {
+    if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
+    const SDL_Color c = toSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void RenderContext::fillConvex(const std::vector<Vec2>& points, Color color) const {
+    if (points.size() < 3 || color.a <= 0) return;
+    const SDL_Color c = toSdl(color);
+    std::vector<SDL_Vertex> vertices(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) vertices[i] = {{points[i].x, points[i].y}, c, {0, 0}};
+    std::vector<int> indices;
+    indices.reserve((points.size() - 2) * 3);
+    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
+        indices.push_back(0);
+        indices.push_back(i);
+        indices.push_back(i + 1);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void RenderContext::fillCircle(Vec2 center, float radius, Color color) const {
+    if (radius <= 0) return;
+    const int segments = std::clamp(static_cast<int>(radius * 0.75f), 16, 96);
+    std::vector<Vec2> points(static_cast<std::size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        points[static_cast<std::size_t>(i)] = {center.x + radius * std::cos(a), center.y + radius * std::sin(a)};
+    }
+    fillConvex(points, color);
+}
+
+void RenderContext::fillRoundedRect(const PixelRect& rect, float radius, Color color) const {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    radius = std::clamp(radius, 0.0f, std::min(rect.w, rect.h) * 0.5f);
+    if (radius < 0.5f) {
+        fillRect(rect, color);
+        return;
+    }
+    const int perCorner = std::clamp(static_cast<int>(radius * 0.5f), 4, 24);
+    const Vec2 centres[4] = {{rect.x + rect.w - radius, rect.y + rect.h - radius},
+                             {rect.x + radius, rect.y + rect.h - radius},
+                             {rect.x + radius, rect.y + radius},
+                             {rect.x + rect.w - radius, rect.y + radius}};
+    std::vector<Vec2> points;
+    points.reserve(static_cast<std::size_t>(4 * (perCorner + 1)));
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= perCorner; ++i) {
+            // Corners in turn: lower right, lower left, upper left, upper right (y down).
+            const float a = (static_cast<float>(corner) + static_cast<float>(i) / perCorner) * 0.5f * kPi;
+            points.push_back({centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)});
+        }
+    }
+    fillConvex(points, color);
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Math.h"
+#include "platform/render/TextureCache.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Camera;
+
+// A rectangle in output pixels, origin top left, y down (the renderer's own axes).
+struct PixelRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// What a component needs to draw itself during one frame: the renderer, its
+// texture cache, the game's picture inside the output, the camera's view of the
+// world, and a few filled shapes that SDL has no call for.
+class RenderContext {
+public:
+    // `camera` may be null: the world is then seen from the origin, 5 units above and below.
+    RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    TextureCache& textures() const { return textures_; }
+    const PixelRect& picture() const { return picture_; }
+
+    // The world as the camera shows it.
+    Vec2 worldToPixel(Vec2 world) const;
+    float pixelsPerUnitX() const { return ppuX_; }
+    float pixelsPerUnitY() const { return ppuY_; }
+    float cameraRotation() const { return cameraRotation_; }
+    // Whether the renderer works in software, where turned copies are slow: turned
+    // sprites are then rasterised turned and copied upright.
+    bool softwareRenderer() const { return software_; }
+
+    // Draws a texture into `dst`, turned `clockwiseDegrees` about `turnCentre` (pixels
+    // from the top left of `dst`; the centre of `dst` when null), tinted (colour and
+    // alpha) by `tint`.
+    void drawImage(const TextureCache::Image& image, const PixelRect& dst, float clockwiseDegrees, bool flipX,
+                   bool flipY, Color tint, const Vec2* turnCentre = nullptr) const;
+    void fillRect(const PixelRect& rect, Color color) const;
+    // A convex polygon in pixels, corners in either turning direction.
+    void fillConvex(const std::vector<Vec2>& points, Color color) const;
+    void fillCircle(Vec2 center, float radius, Color color) const;
+    void fillRoundedRect(const PixelRect& rect, float radius, Color color) const;
+
+    // A colour multiplied channel by channel.
+    static Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+private:
+    SDL_Renderer* renderer_;
+    TextureCache& textures_;
+    PixelRect picture_;
+    Vec2 eye_{};
+    float cameraRotation_ = 0;
+    float halfW_ = 5.0f * 9.0f / 16.0f;
+    float halfH_ = 5.0f;
+    float ppuX_ = 1, ppuY_ = 1;
+    bool software_ = false;
+};
+
+} // namespace engine

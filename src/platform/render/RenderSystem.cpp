@@ -1,0 +1,198 @@
+#include "platform/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Guarded.h"
+#include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
+#include "platform/core/Log.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenGraphic.h"
+#include "platform/render/TextureCache.h"
+#include "platform/render/WorldRenderer.h"
+
+namespace engine {
+
+namespace {
+std::vector<Ref<RenderSystem>> g_renderSystems;
+
+Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+} // namespace
+
+RenderSystem* RenderSystem::find(Engine& engine) {
+    std::erase_if(g_renderSystems, [](const Ref<RenderSystem>& r) { return !r; });
+    for (const auto& r : g_renderSystems) {
+        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
+    }
+    return nullptr;
+}
+
+RenderSystem& RenderSystem::of(Engine& engine) {
+    if (RenderSystem* found = find(engine)) return *found;
+    SceneObject* host = engine.scene().createObject("[ENGINE]Render");
+    host->setHiddenInHierarchy(true);
+    host->setSurvivesSceneLoads(true);
+    auto* system = host->addComponent<RenderSystem>();
+    system->engine_ = &engine;
+    g_renderSystems.push_back(system->ref<RenderSystem>());
+    engine.addSystem(system);
+    return *system;
+}
+
+void RenderSystem::onDestroy() {
+    if (engine_) engine_->removeSystem(this);
+    engine_ = nullptr;
+    windowTextures_.reset();
+    offscreen_.reset();
+    renderer_ = nullptr;
+    textures_ = nullptr;
+}
+
+void RenderSystem::useWindow(SDL_Renderer* renderer) {
+    offscreen_.reset();
+    windowTextures_ = renderer ? std::make_unique<TextureCache>(renderer) : nullptr;
+    renderer_ = renderer;
+    textures_ = windowTextures_.get();
+    drawEveryFrame_ = true;
+    refreshSize();
+}
+
+bool RenderSystem::useOffscreen(int width, int height, std::string& error) {
+    auto target = std::make_unique<OffscreenTarget>(width, height);
+    if (!target->valid()) {
+        error = target->error();
+        return false;
+    }
+    windowTextures_.reset();
+    offscreen_ = std::move(target);
+    renderer_ = offscreen_->renderer();
+    textures_ = &offscreen_->textures();
+    refreshSize();
+    return true;
+}
+
+std::string RenderSystem::rendererName() const {
+    if (!renderer_) return {};
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+void RenderSystem::requestScreenshot(std::string file, double atSeconds) {
+    shotFile_ = std::move(file);
+    shotAt_ = secondsToTicks(std::max(0.0, atSeconds));
+    shotState_ = ShotState::Pending;
+    shotError_.clear();
+}
+
+void RenderSystem::refreshSize() {
+    if (!renderer_) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    outputW_ = w;
+    outputH_ = h;
+    picture_ = Letterbox::fit(w, h);
+    if (engine_) Input::of(*engine_).setScreenSize(static_cast<int>(picture_.w), static_cast<int>(picture_.h));
+}
+
+void RenderSystem::beginFrame() { refreshSize(); }
+
+void RenderSystem::draw() {
+    if (!renderer_ || !engine_) return;
+    const bool shotDue = shotState_ == ShotState::Pending && engine_->time().realTicks() >= shotAt_;
+    if (!drawEveryFrame_ && !shotDue) return;
+    drawFrame(shotDue);
+    if (!shotDue) return;
+    std::string error;
+    if (writeScreenshot(error)) {
+        shotState_ = ShotState::Written;
+        Log::info("Screenshot written: " + shotFile_);
+        engine_->record("screenshot", {{"file", shotFile_}});
+    } else {
+        shotState_ = ShotState::Failed;
+        shotError_ = error;
+        Log::error("Screenshot not written: " + error);
+    }
+}
+
+bool RenderSystem::writeScreenshot(std::string& error) {
+    if (offscreen_) return offscreen_->savePng(shotFile_, error);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outputW_, outputH_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = std::string("cannot hold the picture (") + SDL_GetError() + ")";
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    if (!ok) {
+        error = std::string("cannot read the window's pixels (") + SDL_GetError() + ")";
+    } else if (IMG_SavePNG(surface, shotFile_.c_str()) != 0) {
+        error = "cannot write " + shotFile_ + " (" + IMG_GetError() + ")";
+        ok = false;
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void RenderSystem::drawFrame(bool exact) {
+    if (!renderer_ || !engine_) return;
+    refreshSize();
+    textures_->beginFrame(exact);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+
+    const SDL_Rect clip{static_cast<int>(picture_.x), static_cast<int>(picture_.y), static_cast<int>(picture_.w),
+                        static_cast<int>(picture_.h)};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const Camera* camera = Camera::main(*engine_);
+    const Color bg = camera ? camera->backgroundColor : Color{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &clip);
+
+    RenderContext context(renderer_, *textures_, picture_, camera);
+    drawWorld(context);
+    drawCanvases(context);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void RenderSystem::drawWorld(RenderContext& context) {
+    std::vector<WorldRenderer*> renderers;
+    for (Component* c : engine_->scene().components()) {
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<WorldRenderer*>(c)) renderers.push_back(r);
+    }
+    // Creation order already; the sort keeps it among equals.
+    std::stable_sort(renderers.begin(), renderers.end(), [](const WorldRenderer* a, const WorldRenderer* b) {
+        if (a->sortingLayer.id != b->sortingLayer.id) return a->sortingLayer.id < b->sortingLayer.id;
+        return a->orderInLayer < b->orderInLayer;
+    });
+    for (WorldRenderer* r : renderers) runGuarded("draw", [&] { r->drawWorld(context); });
+}
+
+void RenderSystem::drawCanvases(RenderContext& context) {
+    const float sw = picture_.w, sh = picture_.h;
+    for (Canvas* canvas : Canvas::inDrawingOrder(engine_->scene())) {
+        const float k = canvas->unitPixels(sw);
+        for (const Canvas::Entry& e : canvas->layout(sw, sh)) {
+            const PixelRect box = Canvas::toPixels(e.placement.box(), picture_, k);
+            const Vec2 unit{k * e.placement.scale.x, k * e.placement.scale.y};
+            for (const auto& c : e.object->components()) {
+                if (c->isDestroyed() || !c->enabled()) continue;
+                if (auto* g = dynamic_cast<ScreenGraphic*>(c.get())) {
+                    runGuarded("draw", [&] { g->drawScreen(context, box, e.tint, unit); });
+                }
+            }
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/render/RenderContext.h"
+#include "platform/core/Time.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Engine;
+class OffscreenTarget;
+class TextureCache;
+
+// Draws the scene at the end of every frame (phase 6): the world under the main
+// camera (world renderers by sorting layer, order in layer, then creation order),
+// then the canvases in their order, each in child order. The game's 9:16 picture
+// is letterboxed into the output (bars black), and the world is clipped to it.
+//
+// It draws into a window's renderer, or off-screen (SDL's software renderer, no
+// display needed): headless runs draw only the frames a screenshot asks for.
+// A screenshot is the frame drawn at a given time: the first frame whose real
+// (unscaled) time reaches it, written as PNG of the whole output.
+//
+// Keeps Input's screen size equal to the picture, so camera conversions and
+// screen controls see the same screen as the player.
+//
+// Lives on a hidden object of the engine's scene, made the first time it is asked for.
+class RenderSystem : public Component, public EngineSystem {
+public:
+    static RenderSystem& of(Engine& engine);
+    static RenderSystem* find(Engine& engine);
+
+    // Draws every frame into `renderer` (not owned; must outlive this system or be replaced).
+    void useWindow(SDL_Renderer* renderer);
+    // Draws into a picture in memory of `width` × `height` pixels; false with the reason.
+    bool useOffscreen(int width, int height, std::string& error);
+    bool hasTarget() const { return renderer_ != nullptr; }
+    // Off-screen targets draw only for screenshots unless this is set.
+    void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
+
+    enum class ShotState { None, Pending, Written, Failed };
+    void requestScreenshot(std::string file, double atSeconds);
+    ShotState screenshotState() const { return shotState_; }
+    const std::string& screenshotError() const { return shotError_; }
+
+    // Draws one frame into the target now; `exact` rasterises every sprite at the
+    // size it is drawn at, however long that takes.
+    void drawFrame(bool exact = false);
+
+    int outputWidth() const { return outputW_; }
+    int outputHeight() const { return outputH_; }
+    PixelRect picture() const { return picture_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    TextureCache* textures() const { return textures_; }
+    OffscreenTarget* offscreen() const { return offscreen_.get(); }
+    // The name SDL gives the renderer ("software", "opengl", ...), or empty.
+    std::string rendererName() const;
+
+    void beginFrame() override;
+    void draw() override;
+    void onDestroy() override;
+
+private:
+    void refreshSize();
+    bool writeScreenshot(std::string& error);
+    void drawWorld(RenderContext& context);
+    void drawCanvases(RenderContext& context);
+
+    Engine* engine_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    TextureCache* textures_ = nullptr;
+    std::unique_ptr<TextureCache> windowTextures_;
+    std::unique_ptr<OffscreenTarget> offscreen_;
+    bool drawEveryFrame_ = false;
+    int outputW_ = 0, outputH_ = 0;
+    PixelRect picture_;
+
+    std::string shotFile_;
+    Ticks shotAt_ = 0;
+    ShotState shotState_ = ShotState::None;
+    std::string shotError_;
+};
+
+} // namespace engine

@@ -1,0 +1,196 @@
+#include "platform/render/SpriteSource.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, std::shared_ptr<SpriteSource>>& sources() {
+    static std::map<std::string, std::shared_ptr<SpriteSource>> table;
+    return table;
+}
+
+std::set<std::string>& failedFiles() {
+    static std::set<std::string> failed;
+    return failed;
+}
+
+bool hasSvgExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+} // namespace
+
+SpriteSource::~SpriteSource() {
+    if (bitmap_) SDL_FreeSurface(bitmap_);
+}
+
+std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& file) {
+    auto source = std::shared_ptr<SpriteSource>(new SpriteSource());
+    source->file_ = file;
+    if (hasSvgExtension(file)) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            Log::error("Sprite file cannot be read: " + file.string());
+            return nullptr;
+        }
+        source->svgText_ = withPercentGradients(
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
+        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!natural || natural->w <= 0 || natural->h <= 0) {
+            Log::error("Sprite file is not a drawable SVG: " + file.string() + " (" + IMG_GetError() + ")");
+            if (natural) SDL_FreeSurface(natural);
+            return nullptr;
+        }
+        source->vector_ = true;
+        source->width_ = natural->w;
+        source->height_ = natural->h;
+        SDL_FreeSurface(natural);
+        return source;
+    }
+    SDL_Surface* image = toRgba(IMG_Load(file.string().c_str()));
+    if (!image) {
+        Log::error("Sprite file cannot be decoded: " + file.string() + " (" + IMG_GetError() + ")");
+        return nullptr;
+    }
+    source->bitmap_ = image;
+    source->width_ = image->w;
+    source->height_ = image->h;
+    return source;
+}
+
+std::string SpriteSource::withPercentGradients(const std::string& svg) {
+    if (svg.find("Gradient") == std::string::npos) return svg;
+    static const std::regex tag(R"(<(linear|radial)Gradient\b[^>]*>)");
+    static const std::regex coordinate(R"re(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)\s*=\s*"\s*([-+]?(?:\d+\.?\d*|\.\d+))\s*")re");
+    std::string out;
+    out.reserve(svg.size() + 64);
+    auto last = svg.cbegin();
+    for (std::sregex_iterator it(svg.begin(), svg.end(), tag), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(last, m[0].first);
+        last = m[0].second;
+        const std::string element = m.str(0);
+        if (element.find("userSpaceOnUse") != std::string::npos) {
+            out += element;
+            continue;
+        }
+        std::string rewritten;
+        auto from = element.cbegin();
+        for (std::sregex_iterator a(element.begin(), element.end(), coordinate), aend; a != aend; ++a) {
+            const std::smatch& attr = *a;
+            rewritten.append(from, attr[0].first);
+            from = attr[0].second;
+            const double fraction = std::stod(attr.str(2));
+            std::ostringstream value;
+            value << attr.str(1) << "=\"" << fraction * 100.0 << "%\"";
+            rewritten += value.str();
+        }
+        rewritten.append(from, element.cend());
+        out += rewritten;
+    }
+    out.append(last, svg.cend());
+    return out;
+}
+
+std::shared_ptr<const SpriteSource> SpriteSource::get(const std::filesystem::path& file) {
+    const std::string key = file.string();
+    auto& table = sources();
+    if (auto it = table.find(key); it != table.end()) return it->second;
+    if (failedFiles().count(key)) return nullptr;
+    auto source = load(file);
+    if (!source) {
+        failedFiles().insert(key);
+        return nullptr;
+    }
+    table.emplace(key, source);
+    return source;
+}
+
+void SpriteSource::clearAll() {
+    sources().clear();
+    failedFiles().clear();
+}
+
+SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, bool flipX, bool flipY) const {
+    if (!vector_) return nullptr;
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // The drawing inside the file's own <svg> element, and the view box it is drawn in.
+    const std::size_t open = svgText_.find("<svg");
+    const std::size_t openEnd = open == std::string::npos ? open : svgText_.find('>', open);
+    const std::size_t close = svgText_.rfind("</svg>");
+    if (openEnd == std::string::npos || close == std::string::npos || close < openEnd) return nullptr;
+    const std::string tag = svgText_.substr(open, openEnd - open);
+    double vx = 0, vy = 0, vw = width_, vh = height_;
+    static const std::regex viewBox(R"re(viewBox\s*=\s*"\s*([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)\s*")re");
+    std::smatch m;
+    if (std::regex_search(tag, m, viewBox)) {
+        vx = std::stod(m.str(1));
+        vy = std::stod(m.str(2));
+        vw = std::stod(m.str(3));
+        vh = std::stod(m.str(4));
+    }
+    if (vw <= 0 || vh <= 0) return nullptr;
+    const double a = clockwiseDegrees * 3.14159265358979323846 / 180.0;
+    const double c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+    const int tw = std::max(1, static_cast<int>(std::ceil(w * c + h * sn - 1e-6)));
+    const int th = std::max(1, static_cast<int>(std::ceil(w * sn + h * c - 1e-6)));
+    std::ostringstream doc;
+    doc << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" << tw
+        << "\" height=\"" << th << "\" viewBox=\"0 0 " << tw << ' ' << th << "\"><g transform=\"translate(" << tw * 0.5
+        << ' ' << th * 0.5 << ") rotate(" << clockwiseDegrees << ") scale(" << (flipX ? -1 : 1) << ' ' << (flipY ? -1 : 1)
+        << ") translate(" << -w * 0.5 << ' ' << -h * 0.5 << ") scale(" << w / vw << ' ' << h / vh << ") translate("
+        << -vx << ' ' << -vy << ")\">" << svgText_.substr(openEnd + 1, close - openEnd - 1) << "</g></svg>";
+    const std::string text = doc.str();
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, tw, th);
+    SDL_RWclose(rw);
+    return toRgba(surface);
+}
+
+SDL_Surface* SpriteSource::rasterize(int w, int h) const {
+    if (!vector_) {
+        return bitmap_ ? SDL_ConvertSurfaceFormat(bitmap_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    }
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // The SVG loader keeps the picture's proportions inside the box it is given, so
+    // a box of other proportions is rasterised at the larger scale and shrunk when drawn.
+    const double scale = std::max(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+    const int boxW = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+    const int boxH = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+    SDL_RWops* rw = SDL_RWFromConstMem(svgText_.data(), static_cast<int>(svgText_.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, boxW, boxH);
+    SDL_RWclose(rw);
+    return toRgba(surface);
+}
+
+} // namespace engine

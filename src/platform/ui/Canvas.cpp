@@ -1,0 +1,108 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/ScreenControl.h"
+#include "platform/ui/ScreenInput.h"
+#include "platform/ui/ScreenRect.h"
+
+namespace engine {
+
+namespace {
+const bool registered = ComponentRegistry::define<Canvas>("Canvas")
+                            .field("referenceResolution", &Canvas::referenceResolution)
+                            .field("sortingOrder", &Canvas::sortingOrder)
+                            .field("capturesInput", &Canvas::capturesInput);
+
+// An element's placement inside its parent's: by its first enabled ScreenRect, else the parent's own.
+ScreenPlacement placeIn(const SceneObject& object, const ScreenPlacement& parent) {
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* rect = dynamic_cast<ScreenRect*>(c.get())) return rect->place(parent);
+    }
+    return parent;
+}
+
+void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::vector<Canvas::Entry>& out) {
+    const ScreenPlacement placement = placeIn(object, parent);
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* control = dynamic_cast<ScreenControl*>(c.get())) tint = RenderContext::multiply(tint, control->stateTint());
+    }
+    out.push_back({&object, placement, tint});
+    for (const auto& child : object.children()) {
+        if (child->activeInHierarchy() && !child->isDestroyed()) walk(*child, placement, tint, out);
+    }
+}
+
+} // namespace
+
+void Canvas::awake() { ScreenInput::of(engine()); }
+
+float Canvas::unitPixels(float screenWidth) const {
+    const float ref = referenceResolution.x > 0 ? referenceResolution.x : 1080.0f;
+    return screenWidth > 0 ? screenWidth / ref : 1.0f;
+}
+
+ScreenBox Canvas::bounds(float screenWidth, float screenHeight) const {
+    const float k = unitPixels(screenWidth);
+    return {0, 0, screenWidth / k, screenHeight / k};
+}
+
+std::vector<Canvas::Entry> Canvas::layout(float screenWidth, float screenHeight) const {
+    std::vector<Entry> out;
+    ScreenPlacement root;
+    root.local = bounds(screenWidth, screenHeight);
+    // The canvas object itself fills the canvas; its children lay out inside.
+    out.push_back({&object(), root, Color::white()});
+    for (const auto& child : object().children()) {
+        if (child->activeInHierarchy() && !child->isDestroyed()) walk(*child, root, Color::white(), out);
+    }
+    return out;
+}
+
+ScreenPlacement Canvas::placementOf(const SceneObject& target, float screenWidth, float screenHeight) const {
+    ScreenPlacement placement;
+    placement.local = bounds(screenWidth, screenHeight);
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = &target; o && o != &object(); o = o->parent()) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) placement = placeIn(**it, placement);
+    return placement;
+}
+
+Vec2 Canvas::toPixel(Vec2 point, const PixelRect& picture, float unitPixels) {
+    return {picture.x + point.x * unitPixels, picture.y + picture.h - point.y * unitPixels};
+}
+
+Canvas* Canvas::drawingCanvasOf(const SceneObject& object) {
+    Canvas* found = nullptr;
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        if (auto* c = o->getComponent<Canvas>()) found = c;
+    }
+    return found;
+}
+
+PixelRect Canvas::toPixels(const ScreenBox& box, const PixelRect& picture, float unitPixels) {
+    return {picture.x + box.x * unitPixels, picture.y + picture.h - (box.y + box.h) * unitPixels, box.w * unitPixels,
+            box.h * unitPixels};
+}
+
+std::vector<Canvas*> Canvas::inDrawingOrder(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (Component* c : scene.components()) {
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        auto* canvas = dynamic_cast<Canvas*>(c);
+        if (!canvas) continue;
+        bool nested = false;
+        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(canvas);
+    }
+    // Creation order already; the sort keeps it among equal sorting orders.
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,196 @@
+#include "platform/ui/ScreenInput.h"
+
+#include <algorithm>
+
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/ScreenControl.h"
+#include "platform/ui/ScreenGraphic.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+namespace {
+std::vector<Ref<ScreenInput>> g_screenInputs;
+
+// The canvases that can take a press: from the topmost capturing one upwards.
+std::vector<Canvas*> reachableCanvases(const Scene& scene) {
+    std::vector<Canvas*> canvases = Canvas::inDrawingOrder(scene);
+    for (std::size_t i = canvases.size(); i-- > 0;) {
+        if (canvases[i]->capturesInput) {
+            canvases.erase(canvases.begin(), canvases.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    return canvases;
+}
+
+ScreenControl* liveControl(const SceneObject& object) {
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* control = dynamic_cast<ScreenControl*>(c.get())) return control;
+    }
+    return nullptr;
+}
+
+bool isPressTarget(const SceneObject& object) {
+    for (const auto& c : object.components()) {
+        if (c->isDestroyed() || !c->enabled()) continue;
+        if (auto* g = dynamic_cast<ScreenGraphic*>(c.get()); g && g->raycastTarget) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ScreenInput* ScreenInput::find(Engine& engine) {
+    std::erase_if(g_screenInputs, [](const Ref<ScreenInput>& r) { return !r; });
+    for (const auto& r : g_screenInputs) {
+        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
+    }
+    return nullptr;
+}
+
+ScreenInput& ScreenInput::of(Engine& engine) {
+    if (ScreenInput* found = find(engine)) return *found;
+    Input::of(engine); // samples first, so the pointer is settled when controls see it
+    SceneObject* host = engine.scene().createObject("[ENGINE]ScreenInput");
+    host->setHiddenInHierarchy(true);
+    host->setSurvivesSceneLoads(true);
+    auto* screenInput = host->addComponent<ScreenInput>();
+    screenInput->engine_ = &engine;
+    g_screenInputs.push_back(screenInput->ref<ScreenInput>());
+    engine.addSystem(screenInput);
+    return *screenInput;
+}
+
+void ScreenInput::onDestroy() {
+    if (engine_) engine_->removeSystem(this);
+    engine_ = nullptr;
+    pressed_ = {};
+}
+
+bool ScreenInput::inputBlocked() const {
+    if (blocks_ > 0) return true;
+    if (!engine_) return false;
+    for (const Canvas* canvas : Canvas::inDrawingOrder(engine_->scene())) {
+        if (canvas->capturesInput) return true;
+    }
+    return false;
+}
+
+bool ScreenInput::blocked() {
+    Engine* e = Engine::currentOrNull();
+    if (!e) return false;
+    const ScreenInput* s = find(*e);
+    return s && s->inputBlocked();
+}
+
+void ScreenInput::setInputBlocked(bool block) {
+    if (block) {
+        ++blocks_;
+    } else if (blocks_ > 0) {
+        --blocks_;
+    }
+}
+
+bool ScreenInput::playFieldPointerPressed() const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).pointerPressed();
+}
+bool ScreenInput::playFieldPointerHeld() const { return engine_ && !inputBlocked() && Input::of(*engine_).pointerHeld(); }
+bool ScreenInput::playFieldPointerReleased() const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).pointerReleased();
+}
+bool ScreenInput::playFieldKeyPressed(Key key) const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).keyPressed(key);
+}
+bool ScreenInput::playFieldKeyReleased(Key key) const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).keyReleased(key);
+}
+
+Vec2 ScreenInput::toCanvas(const Canvas& canvas, Vec2 screen) const {
+    const float k = canvas.unitPixels(static_cast<float>(Input::of(*engine_).screenWidth()));
+    return screen / k;
+}
+
+ScreenInput::Hit ScreenInput::controlAt(Vec2 screen) const {
+    const Input& in = Input::of(*engine_);
+    const float sw = static_cast<float>(in.screenWidth()), sh = static_cast<float>(in.screenHeight());
+    const std::vector<Canvas*> canvases = reachableCanvases(engine_->scene());
+    for (std::size_t ci = canvases.size(); ci-- > 0;) {
+        Canvas* canvas = canvases[ci];
+        const Vec2 p = toCanvas(*canvas, screen);
+        const std::vector<Canvas::Entry> entries = canvas->layout(sw, sh);
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            const Canvas::Entry& e = entries[i];
+            if (!e.placement.box().contains(p) || !isPressTarget(*e.object)) continue;
+            // The topmost target takes the press for its nearest control, if it has one.
+            for (SceneObject* o = e.object; o; o = o->parent()) {
+                if (ScreenControl* control = liveControl(*o)) {
+                    Hit hit{control, canvas, {}};
+                    for (const Canvas::Entry& c : entries) {
+                        if (c.object == o) hit.box = c.placement.box();
+                    }
+                    return hit;
+                }
+                if (o == &canvas->object()) break;
+            }
+            return {};
+        }
+    }
+    return {};
+}
+
+bool ScreenInput::currentBox(ScreenBox& box) const {
+    ScreenControl* control = pressed_.get();
+    Canvas* canvas = pressedCanvas_.get();
+    if (!control || !canvas || !control->isActiveAndEnabled() || !canvas->isActiveAndEnabled()) return false;
+    const std::vector<Canvas*> reachable = reachableCanvases(engine_->scene());
+    if (std::find(reachable.begin(), reachable.end(), canvas) == reachable.end()) return false;
+    const Input& in = Input::of(*engine_);
+    for (const Canvas::Entry& e : canvas->layout(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()))) {
+        if (e.object == &control->object()) {
+            box = e.placement.box();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenInput::sampleInput() {
+    if (!engine_) return;
+    const Input& in = Input::of(*engine_);
+    const Vec2 screen = in.pointerPosition();
+
+    if (pressed_) {
+        ScreenBox box;
+        if (!currentBox(box)) {
+            if (ScreenControl* c = pressed_.get()) c->cancelPress();
+            pressed_ = {};
+            pressedCanvas_ = {};
+        }
+    }
+    if (in.pointerPressed() && !pressed_) {
+        const Hit hit = controlAt(screen);
+        if (hit.control && hit.control->interactable) {
+            pressed_ = hit.control->ref<ScreenControl>();
+            pressedCanvas_ = hit.canvas->ref<Canvas>();
+            hit.control->pointerDown(toCanvas(*hit.canvas, screen), hit.box);
+        }
+    }
+    if (!pressed_) return;
+    ScreenBox box;
+    if (!currentBox(box)) return;
+    ScreenControl* control = pressed_.get();
+    const Vec2 p = toCanvas(*pressedCanvas_.get(), screen);
+    if (in.pointerHeld()) {
+        control->pointerMove(p, box);
+    } else {
+        // Released (this frame, or while the press was being set up).
+        pressed_ = {};
+        pressedCanvas_ = {};
+        control->pointerUp(p, box, box.contains(p));
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/input/Input.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/ScreenPlacement.h"
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class ScreenControl;
+
+// Hands the primary pointer to the screen controls of the canvases, right after
+// Input has sampled it (frame phase 2): a press goes to the control under the
+// pointer on the topmost canvas (a graphic that is a press target stops the
+// search; its nearest control, on it or above it, takes the press), moves go to
+// the pressed control while the pointer is held, and the release tells it whether
+// it came inside its rectangle. Handlers of clicks and changes therefore run in
+// phase 2, before the frame's updates.
+//
+// Screen controls never swallow the pointer: Input still reports a press on a
+// button to the play field.
+//
+// Input capture. While a canvas with `capturesInput` is up, or while code holds
+// the block (setInputBlocked), all input belongs to that layer: controls of the
+// canvases beneath it get no press, and inputBlocked() is true. The play field
+// must respect it: components that act on the pointer or the keys read them
+// through the play-field accessors below (or test ScreenInput::blocked()), which
+// report nothing while input is blocked.
+//
+// Lives on a hidden object of the engine's scene, made the first time it is asked
+// for (a canvas asks when it wakes).
+class ScreenInput : public Component, public EngineSystem {
+public:
+    static ScreenInput& of(Engine& engine);
+    static ScreenInput* find(Engine& engine);
+
+    // Whether input is taken by an overlay.
+    bool inputBlocked() const;
+    // The current engine's answer; false when there is none or nothing was set up.
+    static bool blocked();
+
+    // A block held by code, independent of the canvases (counted: each true needs a false).
+    void setInputBlocked(bool block);
+
+    // Input as the play field sees it: Input's state, or nothing while input is blocked.
+    bool playFieldPointerPressed() const;
+    bool playFieldPointerHeld() const;
+    bool playFieldPointerReleased() const;
+    bool playFieldKeyPressed(Key key) const;
+    bool playFieldKeyReleased(Key key) const;
+
+    // The control holding the current press, if any.
+    ScreenControl* pressedControl() const { return pressed_.get(); }
+
+    void sampleInput() override;
+    void onDestroy() override;
+
+private:
+    struct Hit {
+        ScreenControl* control = nullptr;
+        Canvas* canvas = nullptr;
+        ScreenBox box;
+    };
+    Hit controlAt(Vec2 screen) const;
+    // The pressed control's rectangle now; false when it is gone from its canvas.
+    bool currentBox(ScreenBox& box) const;
+    Vec2 toCanvas(const Canvas& canvas, Vec2 screen) const;
+
+    Engine* engine_ = nullptr;
+    Ref<ScreenControl> pressed_;
+    Ref<Canvas> pressedCanvas_;
+    int blocks_ = 0;
+};
+
+} // namespace engine

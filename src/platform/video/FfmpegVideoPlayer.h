@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace engine {
+
+class Engine;
+
+// Video playback with FFmpeg's libraries (libavformat opens the address, libavcodec
+// decodes, libswscale turns the pictures into RGBA no wider than kMaxWidth). A worker
+// thread decodes a few frames ahead; the engine's advance phase moves the playback
+// clock on by the frame's real time and picks the picture due. At the end the video
+// starts again from its beginning. Only http and https addresses are opened; reading
+// gives up after kReadTimeoutSeconds without data. A video that cannot be opened or
+// holds no pictures ends in Failed with one warning, written on the main thread.
+// Trace: kind "video" with "event" (play, playing with width and height, failed with
+// "error", stop) and "url".
+//
+// Adds itself to the engine's systems and removes itself when it goes.
+class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
+public:
+    static constexpr int kMaxWidth = 640;
+    static constexpr int kQueueFrames = 6;
+    static constexpr int kReadTimeoutSeconds = 10;
+
+    explicit FfmpegVideoPlayer(Engine& engine);
+    ~FfmpegVideoPlayer() override;
+
+    void play(const std::string& url) override;
+    void stop() override;
+    State state() const override { return state_.load(); }
+    const std::string& url() const override { return url_; }
+    std::shared_ptr<const VideoFrame> frame() const override;
+
+    void advance(float gameDt, float realDt) override;
+
+private:
+    void decode(std::string url);
+    // Worker side: waits for room in the queue; false once stopping.
+    bool push(VideoFrame frame);
+    void fail(std::string error);
+    void join();
+
+    Engine& engine_;
+    std::string url_;
+    std::atomic<State> state_{State::Idle};
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
+    double clock_ = 0;
+    bool reported_ = false;
+
+    mutable std::mutex mutex_; // everything below
+    std::condition_variable room_;
+    std::deque<VideoFrame> queue_;
+    std::shared_ptr<const VideoFrame> current_;
+    std::string error_;
+    int width_ = 0, height_ = 0;
+    bool opened_ = false;
+    std::uint64_t serial_ = 0;
+};
+
+} // namespace engine
