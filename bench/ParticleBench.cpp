@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/animation/AnimationSystem.h"
-#include "platform/core/Engine.h"
-#include "platform/render/OffscreenTarget.h"
 #include "platform/animation/ParticleRenderer.h"
 #include "platform/animation/ParticleSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderContext.h"
 
 namespace {
@@ -29,8 +29,9 @@ std::vector<engine::ParticleRenderer*> tenSystemsOfFifty(engine::Engine& e) {
         p->speed = {1, 3};
         p->size = {0.15f, 0.3f};
         p->gravity = {0, -4};
-        p->shape = i % 3 == 0 ? engine::ParticleSystem::Shape::Circle
-                              : (i % 3 == 1 ? engine::ParticleSystem::Shape::Square : engine::ParticleSystem::Shape::Spark);
+        p->shape = i % 3 == 0
+                       ? engine::ParticleSystem::Shape::Circle
+                       : (i % 3 == 1 ? engine::ParticleSystem::Shape::Square : engine::ParticleSystem::Shape::Spark);
         p->stretch = 0.05f;
         p->startColors = {engine::Color(1, 0.8f, 0.2f), engine::Color(0.3f, 0.6f, 1)};
         p->colorOverLife = {engine::Color(1, 1, 1, 1), engine::Color(1, 1, 1, 0)};

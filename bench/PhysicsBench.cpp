@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CircleCollider.h"
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/EdgeCollider.h"
-#include "platform/core/Engine.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsReplica.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PolygonCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/SceneObject.h"
-#include "platform/core/Time.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ struct Stage {
     std::vector<engine::HingeJoint*> flippers;
     EventCounter* eggCounter = nullptr;
 
-    engine::SceneObject* place(const std::string& name, Vec2 p, float rotation = 0, engine::SceneObject* parent = nullptr) {
+    engine::SceneObject* place(const std::string& name, Vec2 p, float rotation = 0,
+                               engine::SceneObject* parent = nullptr) {
         engine::SceneObject* o = engine.scene().createObject(name, parent);
         o->setPosition({p.x, p.y, 0});
         o->setRotation(rotation);
@@ -157,8 +158,8 @@ void flipBare(engine::PhysicsReplica& bare, const Stage& stage, int step, float&
 
 void reportPerStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kStepsPerRun);
-    state.counters["per_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kStepsPerRun), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_step"] = benchmark::Counter(static_cast<double>(state.iterations() * kStepsPerRun),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void PhysicsStepOurs(benchmark::State& state) {

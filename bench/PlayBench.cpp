@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/core/Log.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/sdk/LocalServices.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
-#include "platform/assets/Template.h"
-#include "platform/core/Time.h"
-#include "platform/sdk/LocalServices.h"
 #include "resources/ResourceManager.h"
 
 namespace {
@@ -87,7 +87,9 @@ struct Game {
         std::filesystem::remove_all(data);
     }
 
-    static engine::Vec2 spot(int i) { return {-4.0f + 0.8f * static_cast<float>(i % 11), 3.0f + 0.9f * static_cast<float>(i / 11)}; }
+    static engine::Vec2 spot(int i) {
+        return {-4.0f + 0.8f * static_cast<float>(i % 11), 3.0f + 0.9f * static_cast<float>(i / 11)};
+    }
 
     void rethrowFallen() {
         for (std::size_t i = 0; i < eggs.size(); ++i) {

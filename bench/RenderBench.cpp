@@ -4,25 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <string>
 
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/core/Engine.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/core/SceneObject.h"
-#include "platform/ui/ScreenRect.h"
-#include "platform/ui/ScreenText.h"
 #include "platform/animation/ParticleRenderer.h"
 #include "platform/animation/ParticleSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenRect.h"
+#include "platform/ui/ScreenText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
 
 // A full frame: a full-screen background, 299 SVG sprites of 0.4 to 0.8 units
 // (most of them turned), 20 texts (one of them, a timer, changing every frame)
@@ -33,7 +32,8 @@ engine::ScreenText* buildScene(engine::Engine& e) {
     scene.createObject("Camera")->addComponent<engine::Camera>()->orthographicSize = 5;
 
     const fs::path sprites = fs::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites";
-    const char* names[] = {"egg", "pan", "plank", "block", "flipper", "wall", "magnet", "spikes", "bucket", "hand_open"};
+    const char* names[] = {"egg",  "pan",    "plank",  "block",  "flipper",
+                           "wall", "magnet", "spikes", "bucket", "hand_open"};
     auto* background = scene.createObject("Background");
     background->setLocalScale({0.5625f, 0.5625f, 1});
     auto* bg = background->addComponent<engine::SpriteRenderer>();

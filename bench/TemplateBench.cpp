@@ -14,13 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/assets/Template.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ json stageDocument(int index, int groups, int perGroup, int polygonPoints) {
                               {"scale", {1.0, 0.5}},
                               {"components", std::move(components)}});
         }
-        children.push_back({{"name", "Group" + std::to_string(g)}, {"position", {0, 0.5 * g}}, {"children", std::move(pieces)}});
+        children.push_back(
+            {{"name", "Group" + std::to_string(g)}, {"position", {0, 0.5 * g}}, {"children", std::move(pieces)}});
     }
     return {{"name", "Stage" + std::to_string(index)}, {"children", std::move(children)}};
 }
@@ -165,7 +166,8 @@ void ReadAndParse205StageFiles(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t nodes = 0;
         for (int i = 1; i <= 205; ++i) {
-            std::ifstream in(stages.files.root() / ("Prefabs/Stage/Stage" + std::to_string(i) + ".json"), std::ios::binary);
+            std::ifstream in(stages.files.root() / ("Prefabs/Stage/Stage" + std::to_string(i) + ".json"),
+                             std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             const json document = json::parse(text);
             nodes += document["children"].size();
@@ -183,7 +185,8 @@ void LoadAndBuild205StageTemplates(benchmark::State& state) {
     for (auto _ : state) {
         auto store = std::make_unique<engine::ResourceStore>(e, stages.files.root());
         int loaded = 0;
-        for (int i = 1; i <= 205; ++i) loaded += store->findTemplate("Prefabs/Stage/Stage" + std::to_string(i)) != nullptr;
+        for (int i = 1; i <= 205; ++i)
+            loaded += store->findTemplate("Prefabs/Stage/Stage" + std::to_string(i)) != nullptr;
         if (loaded != 205) state.SkipWithError("a stage template did not load");
         state.PauseTiming(); // the store's teardown is not part of loading
         store.reset();

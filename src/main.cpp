@@ -1,8 +1,8 @@
 #include "platform/app/Application.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "EngineTestSupport.h"
 #include "platform/input/Input.h"
-#include "platform/ui/ScreenInput.h"
 #include "platform/sdk/HouseAdOverlay.h"
 #include "platform/sdk/HouseAdPainter.h"
 #include "platform/sdk/LocalAdNetwork.h"
+#include "platform/ui/ScreenInput.h"
 
 using engine::AdMode;
 using engine::Advert;
@@ -126,8 +126,14 @@ std::string fillPattern(testsupport::EngineTest& t, engine::Engine& engine, std:
     std::mutex m;
     for (int i = 0; i < 40; ++i) {
         Advert::Callbacks c;
-        c.onLoaded = [&] { std::lock_guard l(m); pattern += '1'; };
-        c.onFailedToLoad = [&](const std::string&) { std::lock_guard l(m); pattern += '0'; };
+        c.onLoaded = [&] {
+            std::lock_guard l(m);
+            pattern += '1';
+        };
+        c.onFailedToLoad = [&](const std::string&) {
+            std::lock_guard l(m);
+            pattern += '0';
+        };
         network.createAdvert(Advert::Kind::Interstitial, "unit", c)->load();
         if (gameDrawsToo) engine.random().value();
         engine.runFrame(testsupport::kFrame30);
@@ -178,13 +184,20 @@ TEST_P(AdShowTest, HeadlessRunsEndShownAdvertsByThemselves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shows, AdShowTest,
-    ::testing::Values(ShowCase{"Interstitial", Advert::Kind::Interstitial, "countdown=3", 3, {"ad opening", "ad closed"}},
-                      ShowCase{"RewardedWatched", Advert::Kind::Rewarded, "countdown=4,reward=watch", 4,
-                               {"ad opening", "ad reward", "ad closed"}},
-                      ShowCase{"RewardedClosedEarly", Advert::Kind::Rewarded, "countdown=4,reward=close", 2,
-                               {"ad opening", "ad closed"}},
-                      ShowCase{"RewardedFailingToShow", Advert::Kind::Rewarded, "reward=fail", -1,
-                               {"ad failed to show: The advert failed to show"}}),
+    ::testing::Values(
+        ShowCase{"Interstitial", Advert::Kind::Interstitial, "countdown=3", 3, {"ad opening", "ad closed"}},
+        ShowCase{"RewardedWatched",
+                 Advert::Kind::Rewarded,
+                 "countdown=4,reward=watch",
+                 4,
+                 {"ad opening", "ad reward", "ad closed"}},
+        ShowCase{
+            "RewardedClosedEarly", Advert::Kind::Rewarded, "countdown=4,reward=close", 2, {"ad opening", "ad closed"}},
+        ShowCase{"RewardedFailingToShow",
+                 Advert::Kind::Rewarded,
+                 "reward=fail",
+                 -1,
+                 {"ad failed to show: The advert failed to show"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdNetworkTest, AnAdvertThatIsNotLoadedFailsToShow) {
@@ -215,7 +228,8 @@ TEST_F(AdNetworkTest, AHandlerMayRequestTheNextAdvertFromTheCallbackThread) {
     runUntil(0.6);
     first->show();
     runUntil(2.3);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"first loaded", "first opening", "first closed", "second loaded"}));
+    EXPECT_EQ(journal.take(),
+              (std::vector<std::string>{"first loaded", "first opening", "first closed", "second loaded"}));
 }
 
 TEST_F(AdNetworkTest, TheBannerIsHiddenUntilShownAndSitsAtTheBottom) {
@@ -278,9 +292,13 @@ protected:
     // frame's updates (read by a component made after the overlay).
     bool tap(engine::Vec2 at) {
         if (!playField) {
-            playField = scene().createObject("play field")->addComponent<testsupport::Probe>(&this->EngineTest::journal, "field");
+            playField = scene()
+                            .createObject("play field")
+                            ->addComponent<testsupport::Probe>(&this->EngineTest::journal, "field");
             playField->recordUpdates = false;
-            playField->onUpdate = [this] { pressSeen = pressSeen || engine::ScreenInput::of(engine).playFieldPointerPressed(); };
+            playField->onUpdate = [this] {
+                pressSeen = pressSeen || engine::ScreenInput::of(engine).playFieldPointerPressed();
+            };
         }
         pressSeen = false;
         input->pushPointerDown(at.x * kW, at.y * kH);

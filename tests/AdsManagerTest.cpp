@@ -66,7 +66,7 @@ public:
 
 struct PacingCase {
     const char* name;
-    std::vector<bool> wins; // one interstitial opportunity each
+    std::vector<bool> wins;   // one interstitial opportunity each
     std::vector<int> shownAt; // 1-based opportunities that show
 };
 
@@ -87,8 +87,9 @@ TEST_P(AdsPacingTest, ALoadedInterstitialShowsOnEveryThirdWinCountAndEverySixthL
     }
     EXPECT_EQ(shown, c.shownAt);
     EXPECT_EQ(ads->intCount, static_cast<int>(c.wins.size()));
-    EXPECT_EQ(traced("analytics", {{"service", "game_analytics"}, {"event", "design"}, {"name", "ShowInterstitial"}}).size(),
-              c.shownAt.size());
+    EXPECT_EQ(
+        traced("analytics", {{"service", "game_analytics"}, {"event", "design"}, {"name", "ShowInterstitial"}}).size(),
+        c.shownAt.size());
     const auto appEvents = traced("analytics", {{"service", "social"}, {"name", "ShowInterstitial"}});
     ASSERT_EQ(appEvents.size(), c.shownAt.size());
     for (const auto& e : appEvents) EXPECT_EQ(e["parameters"], json({{"stage", 4}}));
@@ -146,12 +147,13 @@ TEST_P(AdsWithoutFillTest, EveryAttemptRequestsAFreshAdvertAndNothingShowsOrCoun
 
 INSTANTIATE_TEST_SUITE_P(
     Attempts, AdsWithoutFillTest,
-    ::testing::Values(NotLoadedCase{"Interstitial", "interstitial", [](AdsManagerTest& t) { t.ads->ShowInterstitial(true); }, true},
-                      NotLoadedCase{"RewardedShow", "rewarded", [](AdsManagerTest& t) {
-                                        t.ads->ShowRewardedVideo([&t] { ++t.earned; }, [&t] { ++t.cancelled; });
-                                    }, true},
-                      NotLoadedCase{"RewardedReadiness", "rewarded",
-                                    [](AdsManagerTest& t) { EXPECT_FALSE(t.ads->IsRewardedVideoReady()); }, false}),
+    ::testing::Values(
+        NotLoadedCase{"Interstitial", "interstitial", [](AdsManagerTest& t) { t.ads->ShowInterstitial(true); }, true},
+        NotLoadedCase{
+            "RewardedShow", "rewarded",
+            [](AdsManagerTest& t) { t.ads->ShowRewardedVideo([&t] { ++t.earned; }, [&t] { ++t.cancelled; }); }, true},
+        NotLoadedCase{"RewardedReadiness", "rewarded",
+                      [](AdsManagerTest& t) { EXPECT_FALSE(t.ads->IsRewardedVideoReady()); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OrderCase {

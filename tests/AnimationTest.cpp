@@ -14,13 +14,13 @@
 
 #include "EngineTestSupport.h"
 #include "platform/animation/Animation.h"
+#include "platform/animation/Tweens.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/assets/Template.h"
 #include "platform/render/TextRenderer.h"
-#include "platform/animation/Tweens.h"
 
 using namespace testsupport;
 using engine::Animation;
@@ -63,7 +63,9 @@ protected:
 };
 
 json eventState(double eventTime, double length, bool loop = false, const char* op = "Bump") {
-    return {{"name", "S"}, {"length", length}, {"loop", loop},
+    return {{"name", "S"},
+            {"length", length},
+            {"loop", loop},
             {"events", json::array({{{"time", eventTime}, {"operation", op}}})}};
 }
 
@@ -93,14 +95,13 @@ TEST_P(AnimationEventTest, FiresOnceEachTimePlayPassesItsTime) {
     EXPECT_EQ(static_cast<int>(counter->calls.size()), c.callsAfterTwoSeconds) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, AnimationEventTest,
-    ::testing::Values(EventCase{"at the start", 0.0, 1.0, false, 0, 1},
-                      EventCase{"in the middle", 0.5, 1.0, false, 14, 1},
-                      // 30 frames of 1/30 s do not add up to exactly 1 in floats
-                      EventCase{"at the very end", 1.0, 1.0, false, 29, 1},
-                      EventCase{"in a loop, once per cycle", 0.25, 0.5, true, 7, 4}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Times, AnimationEventTest,
+                         ::testing::Values(EventCase{"at the start", 0.0, 1.0, false, 0, 1},
+                                           EventCase{"in the middle", 0.5, 1.0, false, 14, 1},
+                                           // 30 frames of 1/30 s do not add up to exactly 1 in floats
+                                           EventCase{"at the very end", 1.0, 1.0, false, 29, 1},
+                                           EventCase{"in a loop, once per cycle", 0.25, 0.5, true, 7, 4}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(AnimationTest, EventsAndPosesStandStillAtTimeScaleZeroAndFollowRealTimeWhenAsked) {
     Animation* a = make({eventState(0.2, 1.0)});
@@ -142,9 +143,12 @@ TEST_F(AnimationTest, AnEventThatHidesItsObjectFiresOnceAndStopsTheState) {
 }
 
 TEST_F(AnimationTest, AnEventThatStartsAnotherStateEndsTheEventsOfTheFirst) {
-    json first = {{"name", "S"}, {"length", 1.0},
-                  {"events", json::array({{{"time", 0.1}, {"operation", "Restart"}}, {{"time", 0.1}, {"operation", "Bump"}}})}};
-    json other = {{"name", "Other"}, {"length", 1.0}, {"events", json::array({{{"time", 0.5}, {"operation", "Bump"}}})}};
+    json first = {
+        {"name", "S"},
+        {"length", 1.0},
+        {"events", json::array({{{"time", 0.1}, {"operation", "Restart"}}, {{"time", 0.1}, {"operation", "Bump"}}})}};
+    json other = {
+        {"name", "Other"}, {"length", 1.0}, {"events", json::array({{{"time", 0.5}, {"operation", "Bump"}}})}};
     Animation* a = make({first, other});
     a->play("S");
     runFrames(3);
@@ -156,15 +160,25 @@ TEST_F(AnimationTest, AnEventThatStartsAnotherStateEndsTheEventsOfTheFirst) {
 }
 
 TEST_F(AnimationTest, KeyframesMoveScaleTintAndSwitchTheObjectAndItsChildren) {
-    json state = {{"name", "Pop"},
-                  {"tracks", json::array({
-                       {{"property", "position"}, {"keys", json::array({{{"time", 0}, {"value", {0, 0}}}, {{"time", 1}, {"value", {4, -2, 1}}}})}},
-                       {{"property", "scale"}, {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 2}}})}},
-                       {{"property", "rotation"}, {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 720}}})}},
-                       {{"path", "Word"}, {"property", "alpha"}, {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 0.5}, {"value", 1}}})}},
-                       {{"path", "Word"}, {"property", "color"}, {"keys", json::array({{{"time", 0}, {"value", "#FF000080"}}, {{"time", 1}, {"value", "#0000FF"}}})}},
-                       {{"path", "Spark"}, {"property", "active"}, {"keys", json::array({{{"time", 0}, {"value", false}}, {{"time", 0.5}, {"value", true}}})}},
-                   })}};
+    json state = {
+        {"name", "Pop"},
+        {"tracks",
+         json::array({
+             {{"property", "position"},
+              {"keys", json::array({{{"time", 0}, {"value", {0, 0}}}, {{"time", 1}, {"value", {4, -2, 1}}}})}},
+             {{"property", "scale"}, {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 2}}})}},
+             {{"property", "rotation"},
+              {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 720}}})}},
+             {{"path", "Word"},
+              {"property", "alpha"},
+              {"keys", json::array({{{"time", 0}, {"value", 0}}, {{"time", 0.5}, {"value", 1}}})}},
+             {{"path", "Word"},
+              {"property", "color"},
+              {"keys", json::array({{{"time", 0}, {"value", "#FF000080"}}, {{"time", 1}, {"value", "#0000FF"}}})}},
+             {{"path", "Spark"},
+              {"property", "active"},
+              {"keys", json::array({{{"time", 0}, {"value", false}}, {{"time", 0.5}, {"value", true}}})}},
+         })}};
     SceneObject* o = nullptr;
     Animation* a = make({state}, &o);
     SceneObject* word = scene().createObject("Word", o);
@@ -197,10 +211,11 @@ TEST_F(AnimationTest, KeyframesMoveScaleTintAndSwitchTheObjectAndItsChildren) {
 }
 
 TEST_F(AnimationTest, EasedKeyOvershootsAndAnUnknownStateIsRefusedWithAWarning) {
-    json state = {{"name", "Spring"},
-                  {"tracks", json::array({{{"property", "scale"},
-                                           {"keys", json::array({{{"time", 0}, {"value", 0}},
-                                                                 {{"time", 0.6}, {"value", 1}, {"ease", "OutBack"}}})}}})}};
+    json state = {
+        {"name", "Spring"},
+        {"tracks", json::array({{{"property", "scale"},
+                                 {"keys", json::array({{{"time", 0}, {"value", 0}},
+                                                       {{"time", 0.6}, {"value", 1}, {"ease", "OutBack"}}})}}})}};
     SceneObject* o = nullptr;
     Animation* a = make({state}, &o);
     a->play("Spring");
@@ -301,11 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "/states/0/tracks/0/property", "unknown property \"size\""},
         BadState{R"({"name": "A", "tracks": [{"property": "position", "keys": [{"time": 0, "value": 1}]}]})",
                  "/states/0/tracks/0/keys/0/value", "expected [x, y]"},
-        BadState{R"({"name": "A", "tracks": [{"property": "alpha", "keys": [{"time": 1, "value": 1}, {"time": 0.5, "value": 0}]}]})",
-                 "/states/0/tracks/0/keys/1/time", "time order"},
+        BadState{
+            R"({"name": "A", "tracks": [{"property": "alpha", "keys": [{"time": 1, "value": 1}, {"time": 0.5, "value": 0}]}]})",
+            "/states/0/tracks/0/keys/1/time", "time order"},
         BadState{R"({"name": "A", "events": [{"time": 1}]})", "/states/0/events/0", "needs an \"operation\""},
-        BadState{R"({"name": "A", "tracks": [{"property": "scale", "keys": [{"time": 0, "value": 1, "ease": "Bouncy"}]}]})",
-                 "/states/0/tracks/0/keys/0/ease", "unknown ease"},
+        BadState{
+            R"({"name": "A", "tracks": [{"property": "scale", "keys": [{"time": 0, "value": 1, "ease": "Bouncy"}]}]})",
+            "/states/0/tracks/0/keys/0/ease", "unknown ease"},
         BadState{R"({"name": "A", "loop": true})", "/states/0/loop", "needs a length"}),
     [](const auto& info) { return std::to_string(info.index); });
 

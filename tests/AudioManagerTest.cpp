@@ -12,20 +12,20 @@
 #include "AudioTestSupport.h"
 #include "foundation/Const.h"
 #include "foundation/Enums.h"
+#include "platform/assets/ResourceStore.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
-#include "platform/core/Time.h"
 #include "resources/AudioManager.h"
 
 namespace {
 
+using engine::AudioSource;
 using Enums::BGM;
 using Enums::SFX;
-using engine::AudioSource;
 
 // Clip files and how long each lasts, seconds. The lengths differ so that the
 // trace and the players tell the clips apart.
@@ -35,10 +35,9 @@ struct ClipFile {
 };
 
 const std::vector<ClipFile> kClips{
-    {"Audio/SFX/click", 0.1},  {"Audio/SFX/win", 0.8},      {"Audio/SFX/lose", 0.5},
-    {"Audio/SFX/leave", 0.6},  {"Audio/SFX/pause", 0.3},    {"Audio/SFX/bounce", 0.2},
-    {"Audio/SFX/particle", 0.7}, {"Audio/SFX/wohoo", 0.9}, {"Audio/SFX/water_splash", 0.4},
-    {"Audio/BGM/bgm", 2.0},    {"Audio/BGM/bonus", 1.5},
+    {"Audio/SFX/click", 0.1},        {"Audio/SFX/win", 0.8},    {"Audio/SFX/lose", 0.5},     {"Audio/SFX/leave", 0.6},
+    {"Audio/SFX/pause", 0.3},        {"Audio/SFX/bounce", 0.2}, {"Audio/SFX/particle", 0.7}, {"Audio/SFX/wohoo", 0.9},
+    {"Audio/SFX/water_splash", 0.4}, {"Audio/BGM/bgm", 2.0},    {"Audio/BGM/bonus", 1.5},
 };
 
 // A resource store holding the game's clips (all but `missing`), an in-memory

@@ -13,9 +13,9 @@
 #include "ProcessRunner.h"
 #include "foundation/Enums.h"
 #include "platform/app/Application.h"
+#include "platform/app/LaunchOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/app/LaunchOptions.h"
 #include "platform/core/SceneObject.h"
 #include "resources/AudioManager.h"
 #include "resources/VibrateController.h"
@@ -123,8 +123,8 @@ TEST_P(AudioDeviceRunTest, OpensTheDeviceOnlyWhenTheRunWantsSound) {
     testsupport::TempFolder tmp;
     std::vector<std::string> args{SUNNYSIDE_BINARY, "--data-dir", tmp.file("data"), "--trace", tmp.file("trace.jsonl")};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    const auto r = testsupport::runProcess(
-        args, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + c.audioDriver});
+    const auto r =
+        testsupport::runProcess(args, {"SDL_VIDEODRIVER=dummy", std::string("SDL_AUDIODRIVER=") + c.audioDriver});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = traceLines(tmp.file("trace.jsonl"));
     EXPECT_EQ(logLinesWith(lines, "Sound through dummy"), c.deviceOpened);

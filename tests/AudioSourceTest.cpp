@@ -39,7 +39,8 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndEachPlaysItsWholeLength) {
     s->PlayOneShot(bounce);
     ASSERT_EQ(sounds.size(), 2U);
     for (const auto& e : sounds) {
-        EXPECT_EQ(e, (nlohmann::json{{"clip", "Audio/Test/bounce"}, {"source", "Speaker"}, {"loop", false}, {"muted", false}}));
+        EXPECT_EQ(e, (nlohmann::json{
+                         {"clip", "Audio/Test/bounce"}, {"source", "Speaker"}, {"loop", false}, {"muted", false}}));
     }
     EXPECT_EQ(s->voiceCount(), 2);
 
@@ -191,12 +192,12 @@ TEST_P(AudioSourceStopTest, EndsEverySoundOfTheSource) {
     EXPECT_FALSE(s->isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, AudioSourceStopTest,
-    ::testing::Values(StopCase{"Stop", [](AudioSource& s) { s.Stop(); }},
-                      StopCase{"DisableTheSource", [](AudioSource& s) { s.setEnabled(false); }},
-                      StopCase{"DeactivateTheObject", [](AudioSource& s) { s.object().setActive(false); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, AudioSourceStopTest,
+                         ::testing::Values(StopCase{"Stop", [](AudioSource& s) { s.Stop(); }},
+                                           StopCase{"DisableTheSource", [](AudioSource& s) { s.setEnabled(false); }},
+                                           StopCase{"DeactivateTheObject",
+                                                    [](AudioSource& s) { s.object().setActive(false); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AudioSourceTest, EmptyClipsPlayNothing) {
     AudioSource* s = source();

@@ -28,8 +28,10 @@ public:
         ::setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -195,7 +197,9 @@ std::string chunk(const std::string& id, std::uint32_t declared, std::size_t pre
     return id + le(declared, 4) + std::string(present, '\0');
 }
 
-std::string riff(const std::string& body) { return "RIFF" + le(static_cast<std::uint32_t>(body.size() + 4), 4) + "WAVE" + body; }
+std::string riff(const std::string& body) {
+    return "RIFF" + le(static_cast<std::uint32_t>(body.size() + 4), 4) + "WAVE" + body;
+}
 
 class AudioWavInfoTest : public ::testing::TestWithParam<WavCase> {};
 

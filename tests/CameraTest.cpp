@@ -4,11 +4,11 @@
 
 #include "EngineTestSupport.h"
 #include "TemplateFixtures.h"
-#include "platform/render/Camera.h"
-#include "platform/input/Input.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/assets/Template.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 
 using namespace testsupport;
 using engine::Camera;
@@ -64,7 +64,7 @@ struct PlacementCase {
     Vec3 position;
     float rotation;
     float size;
-    Vec3 viewport;  // a viewport point and where it lands in the world
+    Vec3 viewport; // a viewport point and where it lands in the world
     Vec3 world;
 };
 
@@ -77,7 +77,8 @@ TEST_P(CameraConversionTest, MapsKnownPointsAndEveryConversionRoundTrips) {
     expectNear(camera->viewportToWorld(c.viewport), c.world, 1e-3f, "viewport to world");
     expectNear(camera->worldToViewport(c.world), c.viewport, 1e-5f, "world to viewport");
 
-    const Vec3 screenPoints[] = {{0, 0, 0}, {c.screenW * 0.3f, c.screenH * 0.85f, 0}, {c.screenW * 1.0f, c.screenH * 1.0f, 2}};
+    const Vec3 screenPoints[] = {
+        {0, 0, 0}, {c.screenW * 0.3f, c.screenH * 0.85f, 0}, {c.screenW * 1.0f, c.screenH * 1.0f, 2}};
     for (Vec3 s : screenPoints) {
         const Vec3 w = camera->screenToWorld(s);
         expectNear(camera->worldToScreen(w), s, 1e-2f, "screen round trip");
@@ -88,10 +89,11 @@ TEST_P(CameraConversionTest, MapsKnownPointsAndEveryConversionRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, CameraConversionTest,
-    ::testing::Values(PlacementCase{"CentreIsTheCameraPosition", 1080, 1920, {2, 3, -10}, 0, 5, {0.5f, 0.5f, 10}, {2, 3, 0}},
-                      PlacementCase{"BottomLeftCorner", 1080, 1920, {0, 0, -10}, 0, 8, {0, 0, 10}, {-4.5f, -8, 0}},
-                      PlacementCase{"TopRightLandscape", 1920, 1080, {1, 1, 0}, 0, 2, {1, 1, 0}, {1 + 2 * 16.0f / 9.0f, 3, 0}},
-                      PlacementCase{"TurnedQuarter", 1000, 1000, {0, 0, -10}, 90, 4, {1, 0.5f, 10}, {0, 4, 0}}),
+    ::testing::Values(
+        PlacementCase{"CentreIsTheCameraPosition", 1080, 1920, {2, 3, -10}, 0, 5, {0.5f, 0.5f, 10}, {2, 3, 0}},
+        PlacementCase{"BottomLeftCorner", 1080, 1920, {0, 0, -10}, 0, 8, {0, 0, 10}, {-4.5f, -8, 0}},
+        PlacementCase{"TopRightLandscape", 1920, 1080, {1, 1, 0}, 0, 2, {1, 1, 0}, {1 + 2 * 16.0f / 9.0f, 3, 0}},
+        PlacementCase{"TurnedQuarter", 1000, 1000, {0, 0, -10}, 90, 4, {1, 0.5f, 10}, {0, 4, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ScreenPositionsAreBottomLeftPixels) {

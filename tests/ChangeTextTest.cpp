@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/ui/ScreenImage.h"
-#include "platform/ui/ScreenText.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateError.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/sdk/DeviceInfo.h"
 #include "platform/sdk/LocalClock.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenText.h"
 #include "screens/ChangeText.h"
 
 using engine::LocalClock;
@@ -155,18 +155,29 @@ INSTANTIATE_TEST_SUITE_P(
         DrawCase{"IceCream", {1}, 3, "Egg on ice cream??", "why would you pun an egg on an ice cream??", "*....", 1},
         DrawCase{"KittyCat", {2}, 3, "kitty cat", "I give you 5 stars for the cute cat", "*****", 5},
         DrawCase{"NoLight", {3}, 3, "no light, no cook", "cooking egg on a blackout isn't a great idea", "****.", 4},
-        DrawCase{"Hilarious", {4}, 3, "Hilarious",
-                 "who in the right mind thought that tossing egg everywhere is a great game idea. I've been proven wrong XD",
-                 "*****", 5},
+        DrawCase{
+            "Hilarious",
+            {4},
+            3,
+            "Hilarious",
+            "who in the right mind thought that tossing egg everywhere is a great game idea. I've been proven wrong XD",
+            "*****",
+            5},
         // A first draw of 0 keeps the template's texts and lights the editor's stars.
         DrawCase{"ZeroFirst", {0}, 2, "Template title", "Template body", "**...", 2},
         DrawCase{"ZeroFirstNoStars", {0}, 0, "Template title", "Template body", ".....", 0},
         // Every star is dimmed before the new rating is lit.
-        DrawCase{"OneAfterTwo", {2, 1}, 3, "Egg on ice cream??", "why would you pun an egg on an ice cream??", "*....", 1},
+        DrawCase{
+            "OneAfterTwo", {2, 1}, 3, "Egg on ice cream??", "why would you pun an egg on an ice cream??", "*....", 1},
         // A 0 shows the last review again, stars and all.
         DrawCase{"ZeroAfterKittyCat", {2, 0}, 3, "kitty cat", "I give you 5 stars for the cute cat", "*****", 5},
-        DrawCase{"ZeroTwiceAfterNoLight", {3, 0, 0}, 3, "no light, no cook",
-                 "cooking egg on a blackout isn't a great idea", "****.", 4}),
+        DrawCase{"ZeroTwiceAfterNoLight",
+                 {3, 0, 0},
+                 3,
+                 "no light, no cook",
+                 "cooking egg on a blackout isn't a great idea",
+                 "****.",
+                 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChangeTextTest, AnEditorRatingAboveFiveLightsTheFiveStarsOnly) {
@@ -248,14 +259,17 @@ struct LayoutFaultCase {
     const char* where;
 };
 
-class ChangeTextLayoutFaultTest : public testsupport::EngineTest, public ::testing::WithParamInterface<LayoutFaultCase> {};
+class ChangeTextLayoutFaultTest : public testsupport::EngineTest,
+                                  public ::testing::WithParamInterface<LayoutFaultCase> {};
 
 // A mistyped layout in a template is an error at its place, not a card that silently
 // lacks a part.
 TEST_P(ChangeTextLayoutFaultTest, AFaultyLayoutIsReportedWhereItIs) {
     const LayoutFaultCase& c = GetParam();
-    const std::string document = R"({"name": "Card", "children": [{"name": "Name", "components": [{"type": "ScreenText"}]}],
-        "components": [{"type": "ChangeText", "deviceType": [{"type": "Tablet"}, )" + std::string(c.layout) + "]}]}";
+    const std::string document =
+        R"({"name": "Card", "children": [{"name": "Name", "components": [{"type": "ScreenText"}]}],
+        "components": [{"type": "ChangeText", "deviceType": [{"type": "Tablet"}, )" +
+        std::string(c.layout) + "]}]}";
     engine::Scene dormant(engine, true);
     engine::TemplateLoader loader(dormant, nullptr);
     try {
@@ -272,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "/components/0/deviceType/1/nameTxt"},
                       LayoutFaultCase{"MissingObject", R"({"type": "Phone", "nameText": {"ref": "Nobody"}})",
                                       "/components/0/deviceType/1/nameText"},
-                      LayoutFaultCase{"NotAText", R"({"type": "Phone", "dateText": {"ref": "Name", "component": "ScreenImage"}})",
+                      LayoutFaultCase{"NotAText",
+                                      R"({"type": "Phone", "dateText": {"ref": "Name", "component": "ScreenImage"}})",
                                       "/components/0/deviceType/1/dateText"},
                       LayoutFaultCase{"NotALayout", R"("Phone")", "/components/0/deviceType/1"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,7 @@
 #include "PlayfieldFixture.h"
 #include "flow/StageBonus.h"
-#include "platform/core/Log.h"
 #include "platform/animation/Tweens.h"
+#include "platform/core/Log.h"
 #include "playfield/ComboAdder.h"
 #include "playfield/ComboReset.h"
 #include "playfield/EggParticle.h"

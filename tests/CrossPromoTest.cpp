@@ -6,19 +6,19 @@
 #include <thread>
 
 #include "GameServicesFixture.h"
-#include "ServiceTestSupport.h"
 #include "LocalHttpServer.h"
-#include "platform/ui/Button.h"
+#include "ProcessRunner.h"
+#include "ServiceTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/ScreenText.h"
-#include "platform/ui/ScreenVideo.h"
-#include "ProcessRunner.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderContext.h"
 #include "platform/sdk/CurlHttpClient.h"
-#include "platform/video/FfmpegVideoPlayer.h"
 #include "platform/sdk/UrlOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/ScreenVideo.h"
+#include "platform/video/FfmpegVideoPlayer.h"
 #include "platform/video/VideoPlayer.h"
 #include "services/B_Apps.h"
 #include "services/CPVideo.h"
@@ -26,9 +26,9 @@
 #include "services/SDKController.h"
 
 using nlohmann::json;
+using testsupport::blueVideo;
 using testsupport::LocalHttpServer;
 using testsupport::RecordingOpener;
-using testsupport::blueVideo;
 
 namespace {
 
@@ -336,7 +336,8 @@ TEST_P(CrossPromoPanelVideoTest, ThePanelDrawsTheShownAppsVideoOrItsPlainBackgro
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto settled = [&] {
         const auto s = screen->player()->state();
-        return s == engine::VideoPlayer::State::Failed || (s == engine::VideoPlayer::State::Playing && screen->player()->frame());
+        return s == engine::VideoPlayer::State::Failed ||
+               (s == engine::VideoPlayer::State::Playing && screen->player()->frame());
     };
     while (!settled() && std::chrono::steady_clock::now() < giveUp) {
         runFrames(1);
@@ -353,10 +354,11 @@ TEST_P(CrossPromoPanelVideoTest, ThePanelDrawsTheShownAppsVideoOrItsPlainBackgro
     EXPECT_EQ(panel->gameTitle->text, "Blue") << "the title shows either way";
 }
 
-INSTANTIATE_TEST_SUITE_P(Videos, CrossPromoPanelVideoTest,
-                         ::testing::Values(PanelVideoCase{"Plays", LocalHttpServer::Mode::Body, 200, {0x33, 0x66, 0xCC, 255}},
-                                           PanelVideoCase{"CannotOpen", LocalHttpServer::Mode::Status, 404, {0, 0, 0, 255}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Videos, CrossPromoPanelVideoTest,
+    ::testing::Values(PanelVideoCase{"Plays", LocalHttpServer::Mode::Body, 200, {0x33, 0x66, 0xCC, 255}},
+                      PanelVideoCase{"CannotOpen", LocalHttpServer::Mode::Status, 404, {0, 0, 0, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<json> traceOf(const std::string& path, const std::string& kind) {
     std::vector<json> out;
@@ -382,16 +384,15 @@ TEST(CrossPromoRunTest, TheGameDownloadsFromCpUrlAndShowsTheCachedListOnTheMenuW
                                       online, "--cp-url", endpoint});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_FALSE(server.requests().empty());
-    EXPECT_EQ(server.requests()[0],
-              "GET /crosspromotion/serve_ads_video.php?pkg=org.sunnyside.game&plt=1 HTTP/1.1");
+    EXPECT_EQ(server.requests()[0], "GET /crosspromotion/serve_ads_video.php?pkg=org.sunnyside.game&plt=1 HTTP/1.1");
     bool cachedWritten = false;
     for (const auto& s : traceOf(online, "setting"))
         if (s["key"] == "cpvideo" && s["value"] == B_Apps::Wrap(body)) cachedWritten = true;
     EXPECT_TRUE(cachedWritten);
 
     const std::string offline = tmp.file("offline.jsonl");
-    r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", data, "--trace", offline,
-                                 "--cp-url", endpoint, "--offline"});
+    r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", data, "--trace",
+                                 offline, "--cp-url", endpoint, "--offline"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto videos = traceOf(offline, "video");
     ASSERT_FALSE(videos.empty()) << "the menu plays the cached app's video";

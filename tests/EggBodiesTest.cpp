@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
-#include "platform/assets/Template.h"
 #include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 
 namespace {
 

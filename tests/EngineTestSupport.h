@@ -52,7 +52,9 @@ public:
 
 private:
     void note(const char* step) {
-        if (!recordUpdates && (std::string(step) == "update" || std::string(step) == "fixed" || std::string(step) == "late")) return;
+        if (!recordUpdates &&
+            (std::string(step) == "update" || std::string(step) == "fixed" || std::string(step) == "late"))
+            return;
         journal_->push_back(name_ + ":" + step);
     }
     std::vector<std::string>* journal_;

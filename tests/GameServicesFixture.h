@@ -12,9 +12,9 @@
 
 #include "EngineTestSupport.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/sdk/PlatformServices.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
-#include "platform/sdk/PlatformServices.h"
 
 namespace testsupport {
 
@@ -54,7 +54,8 @@ protected:
     void runFor(double seconds) { runUntil(engine.time().unscaledTime() + seconds); }
 
     // The trace events of one kind whose fields include every entry of `match`.
-    std::vector<nlohmann::json> traced(const std::string& kind, const nlohmann::json& match = nlohmann::json::object()) {
+    std::vector<nlohmann::json> traced(const std::string& kind,
+                                       const nlohmann::json& match = nlohmann::json::object()) {
         std::lock_guard lock(traceMutex_);
         std::vector<nlohmann::json> out;
         for (const auto& [k, f] : trace_) {

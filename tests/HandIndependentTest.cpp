@@ -1,6 +1,6 @@
+#include "playfield/HandIndependent.h"
 #include "PlayfieldFixture.h"
 #include "platform/animation/Tweens.h"
-#include "playfield/HandIndependent.h"
 #include "playfield/IndependentEgg.h"
 
 using testsupport::PlayfieldTest;

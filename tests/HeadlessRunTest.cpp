@@ -33,8 +33,9 @@ TEST(HeadlessRunTest, SameInputsGiveTheSameTrace) {
     std::string traces[2];
     for (int i = 0; i < 2; ++i) {
         const std::string trace = tmp.file("t" + std::to_string(i));
-        auto r = runProcess({kGame, "--headless", "--frames", "60", "--seed", "7", "--data-dir", tmp.file("d" + std::to_string(i)),
-                             "--input", tmp.file("in.txt"), "--trace", trace, "--now", "2024-03-05 10:00"});
+        auto r = runProcess({kGame, "--headless", "--frames", "60", "--seed", "7", "--data-dir",
+                             tmp.file("d" + std::to_string(i)), "--input", tmp.file("in.txt"), "--trace", trace,
+                             "--now", "2024-03-05 10:00"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         traces[i] = readFile(trace);
     }
@@ -63,7 +64,10 @@ TEST(HeadlessRunTest, BadFlagsAndScriptsStopTheRunWithStatusTwoAndAClearMessage)
         {"unknown flag", {"--headless", "--wobble"}, nullptr, "--wobble"},
         {"bad number", {"--headless", "--seconds", "soon"}, nullptr, "--seconds"},
         {"bad date", {"--headless", "--now", "2024-02-30 10:00"}, nullptr, "--now"},
-        {"bad script line", {"--headless", "--seconds", "1", "--input", "@in"}, "0.1 down 0.5 0.5\n0.2 jump\n", "in.txt:2:"},
+        {"bad script line",
+         {"--headless", "--seconds", "1", "--input", "@in"},
+         "0.1 down 0.5 0.5\n0.2 jump\n",
+         "in.txt:2:"},
         {"missing script", {"--headless", "--input", "/nonexistent/script.txt"}, nullptr, "/nonexistent/script.txt"},
     };
     for (const auto& c : cases) {
@@ -85,8 +89,8 @@ TEST(HeadlessRunTest, BadFlagsAndScriptsStopTheRunWithStatusTwoAndAClearMessage)
 TEST(HeadlessRunTest, HelpListsEveryFlagAndWindowedRunWithoutDisplayNamesHeadless) {
     auto help = runProcess({kGame, "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* flag : {"--headless", "--frame-dt", "--seconds", "--frames", "--data-dir", "--assets", "--input", "--trace",
-                             "--seed", "--now", "--screenshot"}) {
+    for (const char* flag : {"--headless", "--frame-dt", "--seconds", "--frames", "--data-dir", "--assets", "--input",
+                             "--trace", "--seed", "--now", "--screenshot"}) {
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     }
     TempFolder tmp;

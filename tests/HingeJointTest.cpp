@@ -61,8 +61,7 @@ TEST_P(HingeLimits, HoldTheBarAtTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, HingeLimits,
-                         ::testing::Values(LimitCase{"BelowHolds", -30, 30, -30},
-                                           LimitCase{"AboveOnly", 10, 45, 10},
+                         ::testing::Values(LimitCase{"BelowHolds", -30, 30, -30}, LimitCase{"AboveOnly", 10, 45, 10},
                                            LimitCase{"GivenTheWrongWayRound", 30, -30, -30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -92,15 +91,14 @@ TEST_P(HingeMotors, TurnAtTheirSpeedWithinTheirTorque) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Motors, HingeMotors,
-    ::testing::Values(MotorCase{"Counterclockwise", 90, 10000, 0, 45, 1},
-                      MotorCase{"Clockwise", -200, 10000, 0, -100, 1},
-                      // A strong motor lifts the bar against gravity ...
-                      MotorCase{"StrongEnoughToLift", 60, 10000, 1, 30, 1.5f},
-                      // ... a weak one cannot hold it: it swings down.
-                      MotorCase{"TooWeakToLift", 60, 1, 1, -60, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Motors, HingeMotors,
+                         ::testing::Values(MotorCase{"Counterclockwise", 90, 10000, 0, 45, 1},
+                                           MotorCase{"Clockwise", -200, 10000, 0, -100, 1},
+                                           // A strong motor lifts the bar against gravity ...
+                                           MotorCase{"StrongEnoughToLift", 60, 10000, 1, 30, 1.5f},
+                                           // ... a weak one cannot hold it: it swings down.
+                                           MotorCase{"TooWeakToLift", 60, 1, 1, -60, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The motorised flipper: held down at its lower limit, a press reverses the
 // motor and it swings up to its upper limit, throwing the egg lying on it.
@@ -146,7 +144,9 @@ TEST_F(HingeJointTest, PartsStayPinnedAndThePinReturnsWithTheEgg) {
     j->setConnectedBody(top->getComponentRef<Rigidbody>());
     j->setAnchor({0, 0.2f});
     body(top).setVelocity({3, 0});
-    const auto apart = [&] { return Vec2::distance(top->transformPoint({0, -0.2f}), bottom->transformPoint({0, 0.2f})); };
+    const auto apart = [&] {
+        return Vec2::distance(top->transformPoint({0, -0.2f}), bottom->transformPoint({0, 0.2f}));
+    };
     steps(30);
     EXPECT_TRUE(j->simulated());
     EXPECT_LT(apart(), 0.01f);
@@ -173,8 +173,8 @@ TEST_F(HingeJointTest, PartsStayPinnedAndThePinReturnsWithTheEgg) {
 // hub only when the hub has an inertia to turn with: the shapes give it none.
 struct HubCase {
     const char* name;
-    float inertia;      // kg m^2 given to the shapeless hub
-    bool swingsDown;    // the ball swings down below the pin
+    float inertia;   // kg m^2 given to the shapeless hub
+    bool swingsDown; // the ball swings down below the pin
 };
 void PrintTo(const HubCase& c, std::ostream* os) { *os << c.name; }
 
@@ -209,8 +209,7 @@ TEST_P(ShapelessHub, TurnsWithTheBodiesJoinedToItOnlyWithAnInertia) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inertia, ShapelessHub,
-                         ::testing::Values(HubCase{"NoneHoldsItsAngle", 0, false},
-                                           HubCase{"GivenTurns", 0.02f, true}),
+                         ::testing::Values(HubCase{"NoneHoldsItsAngle", 0, false}, HubCase{"GivenTurns", 0.02f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -75,23 +75,25 @@ TEST_P(HttpAnswerTest, TheAnswerReachesTheGameOnTheMainThread) {
     EXPECT_EQ(client.pending(), 0u);
 }
 
-const std::string kList = R"([{"Platform":1,"Package":"com.example.two","Title":"Two","URL":"https://example.com/two","VideoURL":"https://example.com/two.mp4"}])";
+const std::string kList =
+    R"([{"Platform":1,"Package":"com.example.two","Title":"Two","URL":"https://example.com/two","VideoURL":"https://example.com/two.mp4"}])";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, HttpAnswerTest,
-    ::testing::Values(
-        AnswerCase{"GoodList", LocalHttpServer::Mode::Body, kList, 200, true, ""},
-        AnswerCase{"GoodListWithoutLength", LocalHttpServer::Mode::BodyNoLength, kList, 200, true, ""},
-        AnswerCase{"EmptyBody", LocalHttpServer::Mode::Body, "", 200, true, ""},
-        AnswerCase{"ExactlyOneMebibyte", LocalHttpServer::Mode::Body, std::string(1u << 20, 'x'), 200, true, ""},
-        AnswerCase{"FiveMebibytes", LocalHttpServer::Mode::Body, std::string(5u << 20, 'x'), 200, false, "larger than 1 MiB"},
-        AnswerCase{"FiveMebibytesWithoutLength", LocalHttpServer::Mode::BodyNoLength, std::string(5u << 20, 'x'), 200, false,
-                   "larger than 1 MiB"},
-        AnswerCase{"OneByteTooMany", LocalHttpServer::Mode::BodyNoLength, std::string((1u << 20) + 1, 'x'), 200, false,
-                   "larger than 1 MiB"},
-        AnswerCase{"NotFound", LocalHttpServer::Mode::Status, "", 404, false, "HTTP status 404"},
-        AnswerCase{"ServerError", LocalHttpServer::Mode::Status, "", 500, false, "HTTP status 500"},
-        AnswerCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, "timed out"}),
+    ::testing::Values(AnswerCase{"GoodList", LocalHttpServer::Mode::Body, kList, 200, true, ""},
+                      AnswerCase{"GoodListWithoutLength", LocalHttpServer::Mode::BodyNoLength, kList, 200, true, ""},
+                      AnswerCase{"EmptyBody", LocalHttpServer::Mode::Body, "", 200, true, ""},
+                      AnswerCase{"ExactlyOneMebibyte", LocalHttpServer::Mode::Body, std::string(1u << 20, 'x'), 200,
+                                 true, ""},
+                      AnswerCase{"FiveMebibytes", LocalHttpServer::Mode::Body, std::string(5u << 20, 'x'), 200, false,
+                                 "larger than 1 MiB"},
+                      AnswerCase{"FiveMebibytesWithoutLength", LocalHttpServer::Mode::BodyNoLength,
+                                 std::string(5u << 20, 'x'), 200, false, "larger than 1 MiB"},
+                      AnswerCase{"OneByteTooMany", LocalHttpServer::Mode::BodyNoLength,
+                                 std::string((1u << 20) + 1, 'x'), 200, false, "larger than 1 MiB"},
+                      AnswerCase{"NotFound", LocalHttpServer::Mode::Status, "", 404, false, "HTTP status 404"},
+                      AnswerCase{"ServerError", LocalHttpServer::Mode::Status, "", 500, false, "HTTP status 500"},
+                      AnswerCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, "timed out"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ASilentServerLeavesTheGameRunningUntilTheDownloadGivesUp) {
@@ -119,8 +121,9 @@ TEST_P(HttpRefusedTest, OnlyHttpAndHttpsAreSpoken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, HttpRefusedTest,
-                         ::testing::Values(RefusedCase{"File", "file:///etc/passwd"}, RefusedCase{"Ftp", "ftp://127.0.0.1:1/x"},
-                                           RefusedCase{"Empty", ""}, RefusedCase{"NothingListening", "http://127.0.0.1:1/"}),
+                         ::testing::Values(RefusedCase{"File", "file:///etc/passwd"},
+                                           RefusedCase{"Ftp", "ftp://127.0.0.1:1/x"}, RefusedCase{"Empty", ""},
+                                           RefusedCase{"NothingListening", "http://127.0.0.1:1/"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ARedirectToAnotherSchemeIsNotFollowed) {

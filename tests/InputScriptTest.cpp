@@ -14,17 +14,16 @@ using engine::ScriptEvent;
 using Kind = ScriptEvent::Kind;
 
 TEST(InputScriptTest, ReadsEveryEventKind) {
-    const std::string text =
-        "# a tap, a drag and the back key\n"
-        "\n"
-        "0 down 0.5 0.25\n"
-        "  0.5\tmove 1 0\r\n"
-        "0.5 up\n"
-        "   # indented comment\n"
-        "1 key-down space\n"
-        "1.25 key-up back\n"
-        "2 app-pause\n"
-        "3e0 app-resume"; // no newline at the end
+    const std::string text = "# a tap, a drag and the back key\n"
+                             "\n"
+                             "0 down 0.5 0.25\n"
+                             "  0.5\tmove 1 0\r\n"
+                             "0.5 up\n"
+                             "   # indented comment\n"
+                             "1 key-down space\n"
+                             "1.25 key-up back\n"
+                             "2 app-pause\n"
+                             "3e0 app-resume"; // no newline at the end
     auto result = InputScript::parseText(text, "script.txt");
     ASSERT_TRUE(result.ok()) << result.error;
 
@@ -36,9 +35,9 @@ TEST(InputScriptTest, ReadsEveryEventKind) {
         int line;
     };
     const std::vector<Expected> expected = {
-        {0.0, Kind::Down, 0.5f, 0.25f, "", 3},   {0.5, Kind::Move, 1.0f, 0.0f, "", 4},
-        {0.5, Kind::Up, 0, 0, "", 5},            {1.0, Kind::KeyDown, 0, 0, "space", 7},
-        {1.25, Kind::KeyUp, 0, 0, "escape", 8},  {2.0, Kind::AppPause, 0, 0, "", 9},
+        {0.0, Kind::Down, 0.5f, 0.25f, "", 3},  {0.5, Kind::Move, 1.0f, 0.0f, "", 4},
+        {0.5, Kind::Up, 0, 0, "", 5},           {1.0, Kind::KeyDown, 0, 0, "space", 7},
+        {1.25, Kind::KeyUp, 0, 0, "escape", 8}, {2.0, Kind::AppPause, 0, 0, "", 9},
         {3.0, Kind::AppResume, 0, 0, "", 10},
     };
     ASSERT_EQ(result.events.size(), expected.size());
@@ -105,9 +104,9 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
 class InputScriptFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sunnyside-input-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("sunnyside-input-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
-#include "platform/core/Log.h"
 #include "platform/input/SdlInputTranslator.h"
 
 using namespace testsupport;
@@ -34,8 +34,7 @@ class InputTest : public EngineTest {};
 
 enum class Source { Pointer, Key };
 
-class InputSequenceTest : public EngineTest,
-                          public ::testing::WithParamInterface<std::tuple<SequenceCase, Source>> {};
+class InputSequenceTest : public EngineTest, public ::testing::WithParamInterface<std::tuple<SequenceCase, Source>> {};
 
 TEST_P(InputSequenceTest, ReadsPressedHeldAndReleasedPerFrame) {
     const auto& [c, source] = GetParam();
@@ -67,8 +66,12 @@ TEST_P(InputSequenceTest, ReadsPressedHeldAndReleasedPerFrame) {
 }
 
 const std::vector<SequenceCase> kSequences = {
-    {"PressHoldRelease", {{"d", true, true, false}, {"", false, true, false}, {"m", false, true, false},
-                          {"u", false, false, true}, {"", false, false, false}}},
+    {"PressHoldRelease",
+     {{"d", true, true, false},
+      {"", false, true, false},
+      {"m", false, true, false},
+      {"u", false, false, true},
+      {"", false, false, false}}},
     {"DownAndUpInOneFrame", {{"du", true, false, true}, {"", false, false, false}}},
     {"UpAndDownInOneFrameWhileHeld", {{"d", true, true, false}, {"ud", true, true, true}, {"", false, true, false}}},
     {"SecondDownWhileHeldIsNoPress", {{"d", true, true, false}, {"d", false, true, false}}},
@@ -157,14 +160,16 @@ protected:
 TEST_F(InputTranslatorTest, MouseMadeUpFromATouchIsDroppedSoATouchCountsOnce) {
     std::vector<Vec2> taps;
     input.setTapHandler([&](Vec2 p) { taps.push_back(p); });
-    EXPECT_FALSE(translator.mouseButton(SdlInputTranslator::kTouchMouseId, SdlInputTranslator::kLeftButton, true, 100, 100));
+    EXPECT_FALSE(
+        translator.mouseButton(SdlInputTranslator::kTouchMouseId, SdlInputTranslator::kLeftButton, true, 100, 100));
     EXPECT_TRUE(translator.finger(Phase::Down, 1, 7, 0.5f, 0.5f));
     EXPECT_FALSE(translator.mouseMotion(SdlInputTranslator::kTouchMouseId, 120, 100));
     runFrames(1);
     EXPECT_EQ(taps.size(), 1u);
     EXPECT_EQ(input.pointerPosition(), Vec2(540, 960));
 
-    EXPECT_FALSE(translator.mouseButton(SdlInputTranslator::kTouchMouseId, SdlInputTranslator::kLeftButton, false, 100, 100));
+    EXPECT_FALSE(
+        translator.mouseButton(SdlInputTranslator::kTouchMouseId, SdlInputTranslator::kLeftButton, false, 100, 100));
     runFrames(1);
     EXPECT_TRUE(input.pointerHeld()); // the made-up release did not end the touch
     translator.finger(Phase::Up, 1, 7, 0.5f, 0.5f);
@@ -192,8 +197,8 @@ TEST_F(InputTranslatorTest, OnlyTheLeftButtonAndTheFirstFingerAreThePrimaryPoint
 struct ScaleCase {
     const char* name;
     int windowW, windowH, outputW, outputH;
-    int x, y;          // window points, origin top left
-    Vec2 expected;     // output pixels, origin bottom left
+    int x, y;      // window points, origin top left
+    Vec2 expected; // output pixels, origin bottom left
 };
 
 class InputTranslatorScaleTest : public InputTranslatorTest, public ::testing::WithParamInterface<ScaleCase> {};

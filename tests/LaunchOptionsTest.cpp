@@ -57,11 +57,17 @@ TEST(LaunchOptionsTest, AcceptsGoodFlags) {
              EXPECT_EQ(o.height, 960);
          }},
         {{"--now", "2024-02-29 23:59"},
-         [](const LaunchOptions& o) { EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2024, 2, 29, 23, 59})); }},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2024, 2, 29, 23, 59}));
+         }},
         {{"--now=2000-02-29 00:00"},
-         [](const LaunchOptions& o) { EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2000, 2, 29, 0, 0})); }},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2000, 2, 29, 0, 0}));
+         }},
         {{"--now", "2023-12-31 00:00"},
-         [](const LaunchOptions& o) { EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2023, 12, 31, 0, 0})); }},
+         [](const LaunchOptions& o) {
+             EXPECT_EQ(o.now, (LaunchOptions::LocalTime{2023, 12, 31, 0, 0}));
+         }},
         {{"--screenshot", "shot.png", "--at", "2.5"},
          [](const LaunchOptions& o) {
              EXPECT_EQ(o.screenshotFile, "shot.png");
@@ -185,11 +191,28 @@ TEST(LaunchOptionsTest, ArgvSkipsTheProgramName) {
 
 TEST(LaunchOptionsTest, HelpTextHasOneLinePerFlag) {
     const std::string help = LaunchOptions::helpText();
-    const std::vector<std::string> flags = {
-        "--headless", "--frame-dt S", "--seconds S", "--frames N", "--data-dir DIR", "--assets DIR",
-        "--input FILE", "--trace FILE", "--screenshot FILE", "--at S", "--size WxH", "--seed N",
-        "--now \"YYYY-MM-DD HH:MM\"", "--ads MODE", "--cp-url URL", "--fullscreen", "--windowed", "--mute",
-        "--offline", "--due-notifications", "--dump-template PATH", "--help"};
+    const std::vector<std::string> flags = {"--headless",
+                                            "--frame-dt S",
+                                            "--seconds S",
+                                            "--frames N",
+                                            "--data-dir DIR",
+                                            "--assets DIR",
+                                            "--input FILE",
+                                            "--trace FILE",
+                                            "--screenshot FILE",
+                                            "--at S",
+                                            "--size WxH",
+                                            "--seed N",
+                                            "--now \"YYYY-MM-DD HH:MM\"",
+                                            "--ads MODE",
+                                            "--cp-url URL",
+                                            "--fullscreen",
+                                            "--windowed",
+                                            "--mute",
+                                            "--offline",
+                                            "--due-notifications",
+                                            "--dump-template PATH",
+                                            "--help"};
     std::istringstream lines(help);
     std::string line;
     std::getline(lines, line); // usage

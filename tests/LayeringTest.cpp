@@ -31,7 +31,8 @@ std::vector<std::string> backendIncludes(const fs::path& root) {
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             std::smatch m;
-            if (std::regex_search(line, m, include)) hits.push_back("src/" + rel.string() + ":" + std::to_string(n) + ": " + m[1].str());
+            if (std::regex_search(line, m, include))
+                hits.push_back("src/" + rel.string() + ":" + std::to_string(n) + ": " + m[1].str());
         }
     }
     return hits;

@@ -71,7 +71,8 @@ TEST_F(LifecycleTest, CopyWakesAllPartsBeforeEnablingAnyParentsFirst) {
     child->addComponent<Probe>(&j, "child");
     EXPECT_TRUE(j.empty());
     scene().endBatch();
-    EXPECT_EQ(j, (Journal{"root1:awake", "root2:awake", "child:awake", "root1:enable", "root2:enable", "child:enable"}));
+    EXPECT_EQ(j,
+              (Journal{"root1:awake", "root2:awake", "child:awake", "root1:enable", "root2:enable", "child:enable"}));
 }
 
 TEST_F(LifecycleTest, DeactivationDisablesChildrenFirstAndInactiveObjectsWakeOnActivation) {

@@ -13,11 +13,11 @@ namespace testsupport {
 class LocalHttpServer {
 public:
     enum class Mode {
-        Body,        // 200 with `body` and its Content-Length
+        Body,         // 200 with `body` and its Content-Length
         BodyNoLength, // 200 with `body`, no Content-Length: the end of the body is the end of the connection
-        Status,      // `status` with a short text body
-        Silent,      // accepts, reads the request, never answers
-        Redirect,    // 302 to the address in `body`
+        Status,       // `status` with a short text body
+        Silent,       // accepts, reads the request, never answers
+        Redirect,     // 302 to the address in `body`
     };
 
     LocalHttpServer(Mode mode, std::string body = "", int status = 200, std::string contentType = "application/json");

@@ -154,7 +154,8 @@ TEST_P(MagnetSwitchTest, SwitchingASouthMagnetLightsItsBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Poles, MagnetSwitchTest,
-                         ::testing::Values(SwitchCase{"south", Pole::South, true}, SwitchCase{"north", Pole::North, false}),
+                         ::testing::Values(SwitchCase{"south", Pole::South, true},
+                                           SwitchCase{"north", Pole::North, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -50,7 +50,9 @@ protected:
         m->MagnetForce = strength;
         return m;
     }
-    Magnet* source(Pole pole, Vec2 at, float strength = kEggStrength) { return magnetAt(stageRoot, pole, at, strength); }
+    Magnet* source(Pole pole, Vec2 at, float strength = kEggStrength) {
+        return magnetAt(stageRoot, pole, at, strength);
+    }
 
     void play(std::vector<Magnet*> list) {
         gm->magnets.clear();

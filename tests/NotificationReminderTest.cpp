@@ -10,11 +10,11 @@
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
 #include "platform/core/Log.h"
-#include "platform/storage/SettingsStore.h"
 #include "platform/sdk/DueNotifications.h"
 #include "platform/sdk/LocalClock.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/PlatformServices.h"
+#include "platform/storage/SettingsStore.h"
 #include "services/LocalNotificationManager.h"
 
 using engine::LocalClock;
@@ -87,7 +87,8 @@ TEST_F(ReminderTest, GoingToTheBackgroundSchedulesRemindersOneTwoAndThreeDaysLat
 TEST_F(ReminderTest, FireTimesFollowTheLocalCalendarAcrossAMonthEnd) {
     LocalClock::startAt(at(2026, 2, 27, 21, 30)); // 2026 is no leap year
     appPause(true);
-    const std::vector<LocalClock::DateTime> expected = {at(2026, 2, 28, 21, 30), at(2026, 3, 1, 21, 30), at(2026, 3, 2, 21, 30)};
+    const std::vector<LocalClock::DateTime> expected = {at(2026, 2, 28, 21, 30), at(2026, 3, 1, 21, 30),
+                                                        at(2026, 3, 2, 21, 30)};
     EXPECT_EQ(fireTimes(), expected);
 }
 
@@ -145,18 +146,23 @@ TEST_P(ReminderTableTest, TheLastDrawnMessageDecidesAndEachReminderDrawsItsOwn) 
     const auto list = notifications.scheduled();
     ASSERT_EQ(list.size(), c.scheduled);
     for (const auto& n : list) {
-        if (c.onlyTitle) { EXPECT_EQ(n.title, c.onlyTitle); }
-        if (c.onlyBody) { EXPECT_EQ(n.text, c.onlyBody); }
+        if (c.onlyTitle) {
+            EXPECT_EQ(n.title, c.onlyTitle);
+        }
+        if (c.onlyBody) {
+            EXPECT_EQ(n.text, c.onlyBody);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, ReminderTableTest,
-    ::testing::Values(TableCase{"OneCompleteMessage", {"Come back"}, {"The pan waits"}, 3, "Come back", "The pan waits"},
-                      TableCase{"EmptyTable", {}, {}, 0, nullptr, nullptr},
-                      TableCase{"TitleWithoutText", {"Lonely title"}, {}, 0, nullptr, nullptr},
-                      TableCase{"EmptyText", {"Title"}, {""}, 0, nullptr, nullptr},
-                      TableCase{"EmptyTitle", {""}, {"Text"}, 0, nullptr, nullptr}),
+    ::testing::Values(
+        TableCase{"OneCompleteMessage", {"Come back"}, {"The pan waits"}, 3, "Come back", "The pan waits"},
+        TableCase{"EmptyTable", {}, {}, 0, nullptr, nullptr},
+        TableCase{"TitleWithoutText", {"Lonely title"}, {}, 0, nullptr, nullptr},
+        TableCase{"EmptyText", {"Title"}, {""}, 0, nullptr, nullptr},
+        TableCase{"EmptyTitle", {""}, {"Text"}, 0, nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReminderTest, AMissingTableSchedulesNothing) {
@@ -221,7 +227,8 @@ protected:
         std::filesystem::create_directories(bin);
         std::filesystem::create_directories(data);
         // A notify-send that writes down the arguments it was given, one a line.
-        testsupport::writeFile(bin + "/notify-send", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + shown + "'\n");
+        testsupport::writeFile(bin + "/notify-send",
+                               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + shown + "'\n");
         chmod((bin + "/notify-send").c_str(), 0755);
         auto store = engine::SettingsStore::open(data + "/settings.db");
         LocalNotifications n(*store, nullptr);
@@ -240,8 +247,9 @@ TEST_F(DueNotificationsCommandTest, PrintsAndShowsTheDueRemindersWordForWordThen
     auto r = due("2026-03-11 10:00", bin + ":/usr/bin:/bin");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "2026-03-11 10:00:00  Your egg misses you!: Come back; $(touch " + tmp.file("pwned") + ") `id`\n");
-    EXPECT_EQ(testsupport::readFile(shown), "--app-name=Sunnyside\n--urgency=normal\n--\nYour egg misses you!\nCome back; $(touch " +
-                                                tmp.file("pwned") + ") `id`\n");
+    EXPECT_EQ(testsupport::readFile(shown),
+              "--app-name=Sunnyside\n--urgency=normal\n--\nYour egg misses you!\nCome back; $(touch " +
+                  tmp.file("pwned") + ") `id`\n");
     EXPECT_FALSE(std::filesystem::exists(tmp.file("pwned")));
 
     r = due("2026-03-11 12:00", bin + ":/usr/bin:/bin");
@@ -267,8 +275,8 @@ TEST(DueNotificationsEndToEndTest, RemindersLeftByTheGameAreShownDayByDayAndClea
     testsupport::TempFolder tmp;
     const std::string data = tmp.file("data");
     auto game = [&](const std::string& now) {
-        return testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "1", "--seed", "3", "--now", now,
-                                        "--data-dir", data});
+        return testsupport::runProcess(
+            {SUNNYSIDE_BINARY, "--headless", "--seconds", "1", "--seed", "3", "--now", now, "--data-dir", data});
     };
     auto due = [&](const std::string& now) {
         return testsupport::runProcess({SUNNYSIDE_BINARY, "--due-notifications", "--data-dir", data, "--now", now},

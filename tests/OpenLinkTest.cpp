@@ -9,18 +9,18 @@
 
 #include "PhysicsTestSupport.h"
 #include "ServiceTestSupport.h"
-#include "platform/ui/Button.h"
-#include "platform/render/Camera.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/input/Input.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/storage/Settings.h"
-#include "platform/storage/SettingsStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/sdk/LocalUrlOpener.h"
 #include "platform/sdk/PlatformServices.h"
 #include "platform/sdk/UrlOpener.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
+#include "platform/ui/Button.h"
 #include "screens/OpenLink.h"
 
 using engine::SceneObject;
@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"StoreScheme", "market://details?id=com.example.two", false},
                       AddressCase{"Script", "javascript:alert(1)", false},
                       AddressCase{"LocalFile", "file:///etc/passwd", false},
-                      AddressCase{"NoHost", "https:///path", false},
-                      AddressCase{"Blank", "", false},
+                      AddressCase{"NoHost", "https:///path", false}, AddressCase{"Blank", "", false},
                       AddressCase{"CommandInside", "https://example.com/a b;rm -rf ~", false},
                       AddressCase{"LineBreak", "https://example.com/\nsecond line", false}),
     [](const auto& info) { return std::string(info.param.name); });

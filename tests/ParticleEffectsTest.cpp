@@ -7,11 +7,11 @@
 
 #include "EngineTestSupport.h"
 #include "platform/animation/Animation.h"
-#include "platform/core/Log.h"
 #include "platform/animation/ParticleRenderer.h"
 #include "platform/animation/ParticleSystem.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Log.h"
 #include "platform/render/TextRenderer.h"
 
 using namespace testsupport;
@@ -24,8 +24,8 @@ class ParticleEffectsTest : public EngineTest {};
 TEST_F(ParticleEffectsTest, EveryNamedEffectLoadsAndShowsSomething) {
     engine::ResourceStore store(engine, SUNNYSIDE_BUILD_ASSETS);
     engine::LogCapture log;
-    for (const char* name : {"Crack", "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2", "Splash3", "Perfect",
-                             "Great", "Cool", "Stop"}) {
+    for (const char* name : {"Crack", "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2", "Splash3",
+                             "Perfect", "Great", "Cool", "Stop"}) {
         engine::Template* t = store.findTemplate(std::string("Prefabs/Particles/") + name);
         ASSERT_NE(t, nullptr) << name;
         SceneObject* copy = t->instantiate();
@@ -33,7 +33,8 @@ TEST_F(ParticleEffectsTest, EveryNamedEffectLoadsAndShowsSomething) {
         std::size_t particles = 0;
         for (auto* p : copy->getComponentsInChildren<engine::ParticleSystem>()) {
             particles += p->particleCount();
-            EXPECT_NE(p->object().getComponent<engine::ParticleRenderer>(), nullptr) << name << ": " << p->object().name();
+            EXPECT_NE(p->object().getComponent<engine::ParticleRenderer>(), nullptr)
+                << name << ": " << p->object().name();
         }
         const auto texts = copy->getComponentsInChildren<engine::TextRenderer>();
         EXPECT_TRUE(particles > 0 || !texts.empty()) << name;

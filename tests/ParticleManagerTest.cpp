@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/core/Log.h"
 #include "platform/animation/ParticleSystem.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Log.h"
 #include "resources/ParticleManager.h"
 
 using namespace testsupport;
@@ -35,7 +35,8 @@ protected:
         for (const char* name : {"Crack", "Confetti", "Firework_win"}) {
             const fs::path file = folder / "Prefabs/Particles" / (std::string(name) + ".json");
             fs::create_directories(file.parent_path());
-            std::ofstream(file) << R"({"position": [5, 5, 5], "rotation": 30, "components": [{"type": "ParticleSystem", "burst": 4}],
+            std::ofstream(file)
+                << R"({"position": [5, 5, 5], "rotation": 30, "components": [{"type": "ParticleSystem", "burst": 4}],
                                       "children": [{"name": "Part", "position": [0, 1]}]})";
         }
         store = std::make_unique<engine::ResourceStore>(engine, folder);
@@ -76,7 +77,8 @@ TEST_F(ParticleManagerTest, RequestsOfOneFrameStartOnConsecutiveFramesInRequestO
         const std::uint64_t stepsBefore = engine.time().physicsStepCount();
         runFrames(1);
         for (const char* name : {"Firework_win", "Crack", "Confetti"}) {
-            if (!copies(name).empty() && std::none_of(created.begin(), created.end(), [&](auto& c) { return c.first == name; })) {
+            if (!copies(name).empty() &&
+                std::none_of(created.begin(), created.end(), [&](auto& c) { return c.first == name; })) {
                 created.emplace_back(name, frame());
                 steps.push_back(stepsBefore);
             }

@@ -12,20 +12,20 @@
 
 #include "EngineTestSupport.h"
 #include "TemplateFixtures.h"
-#include "platform/ui/Button.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
-#include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
-#include "platform/render/OffscreenTarget.h"
 #include "platform/animation/ParticleScreenRenderer.h"
 #include "platform/animation/ParticleSystem.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/ui/ScreenImage.h"
-#include "platform/ui/ScreenRect.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/OffscreenTarget.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenRect.h"
 
 namespace {
 
@@ -56,17 +56,17 @@ void PrintTo(const ScreenBurstCase& c, std::ostream* os) { *os << c.name; }
 // cover over the part of the canvas right of the emitter, drawn last.
 class ParticleScreenTest : public testsupport::EngineTest, public ::testing::WithParamInterface<ScreenBurstCase> {
 protected:
-    static constexpr float kSize = 40;   // particle diameter, canvas units
+    static constexpr float kSize = 40;    // particle diameter, canvas units
     static constexpr float kRadius = 150; // emission disc
     static constexpr Vec2 kAnchor{0.4f, 0.6f};
 
     engine::RenderSystem& render = engine::RenderSystem::of(engine);
     PixelRect picture;
-    float unit = 1;          // pixels a canvas unit
-    float canvasHeight = 0;  // canvas units
+    float unit = 1;         // pixels a canvas unit
+    float canvasHeight = 0; // canvas units
     engine::ScreenRect* emitterRect = nullptr;
     ParticleSystem* particles = nullptr;
-    engine::ScreenBox cover;  // canvas units
+    engine::ScreenBox cover; // canvas units
 
     void build(const ScreenBurstCase& c) {
         std::string error;
@@ -137,10 +137,12 @@ protected:
         for (int y = 1; y < render.outputHeight(); y += 9) {
             for (int x = 1; x < render.outputWidth(); x += 9) {
                 const Vec2 px{static_cast<float>(x), static_cast<float>(y)};
-                if (std::any_of(centres.begin(), centres.end(), [&](Vec2 c) { return Vec2::distance(c, px) < reach; })) continue;
+                if (std::any_of(centres.begin(), centres.end(), [&](Vec2 c) { return Vec2::distance(c, px) < reach; }))
+                    continue;
                 if (inCover(px, 2) && !inCover(px, -2)) continue; // the cover's edge
                 const Pixel expected = !inPicture(px) ? kBlack : inCover(px, 0) ? kGreen : kBlue;
-                if (at(px) != expected && ++wrong <= 3) ADD_FAILURE() << label << ": stray colour at " << x << ", " << y;
+                if (at(px) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << label << ": stray colour at " << x << ", " << y;
             }
         }
         EXPECT_EQ(wrong, 0) << label;
@@ -195,18 +197,18 @@ TEST_P(ParticleScreenTest, ABurstDrawsOnTheCanvasWhereItsParticlesAreAndNowhereE
     expectOnlyTheCanvasElsewhere({}, 0, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bursts, ParticleScreenTest,
-    ::testing::Values(ScreenBurstCase{"CanvasSpace", 540, 960, true, 1, 0},
-                      ScreenBurstCase{"OwnUnits", 540, 960, false, 1, 0},
-                      ScreenBurstCase{"LetterboxedSquareWindow", 1000, 1000, true, 1, 0},
-                      ScreenBurstCase{"LetterboxedOwnUnits", 1000, 1000, false, 1, 0},
-                      ScreenBurstCase{"FullSizeCanvas", 1080, 1920, true, 1, 0},
-                      ScreenBurstCase{"ScaledElement", 540, 960, true, 1.5f, 0},
-                      ScreenBurstCase{"ScaledElementOwnUnits", 540, 960, false, 1.5f, 0},
-                      ScreenBurstCase{"CanvasSpaceStaysWhenTheEmitterMoves", 540, 960, true, 1, -60},
-                      ScreenBurstCase{"OwnUnitsFollowTheEmitter", 540, 960, false, 1, -60}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bursts, ParticleScreenTest,
+                         ::testing::Values(ScreenBurstCase{"CanvasSpace", 540, 960, true, 1, 0},
+                                           ScreenBurstCase{"OwnUnits", 540, 960, false, 1, 0},
+                                           ScreenBurstCase{"LetterboxedSquareWindow", 1000, 1000, true, 1, 0},
+                                           ScreenBurstCase{"LetterboxedOwnUnits", 1000, 1000, false, 1, 0},
+                                           ScreenBurstCase{"FullSizeCanvas", 1080, 1920, true, 1, 0},
+                                           ScreenBurstCase{"ScaledElement", 540, 960, true, 1.5f, 0},
+                                           ScreenBurstCase{"ScaledElementOwnUnits", 540, 960, false, 1.5f, 0},
+                                           ScreenBurstCase{"CanvasSpaceStaysWhenTheEmitterMoves", 540, 960, true, 1,
+                                                           -60},
+                                           ScreenBurstCase{"OwnUnitsFollowTheEmitter", 540, 960, false, 1, -60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A template with a burst drawn over a button: the burst is no press target.
 TEST(ParticleScreenTemplate, ABurstOverAButtonLetsTheClickThrough) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/render/OffscreenTarget.h"
 #include "platform/animation/ParticleRenderer.h"
 #include "platform/animation/ParticleSystem.h"
+#include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderContext.h"
 
 using namespace testsupport;

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "PhysicsTestSupport.h"
-#include "platform/render/Camera.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/physics/EdgeCollider.h"
-#include "platform/physics/HingeJoint.h"
-#include "platform/input/Input.h"
-#include "platform/physics/PhysicsReplica.h"
-#include "platform/physics/PolygonCollider.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/physics/EdgeCollider.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsReplica.h"
+#include "platform/physics/PolygonCollider.h"
+#include "platform/render/Camera.h"
 
 namespace {
 
@@ -152,17 +152,21 @@ TEST_P(Rescaling, RebuildsTheShapesBeforeTheNextStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Rescaling,
-    ::testing::Values(ShapeCase{"Box", [](SceneObject* o) { o->addComponent<BoxCollider>(Vec2{1, 1}); }},
+    ::testing::Values(ShapeCase{"Box",
+                                [](SceneObject* o) {
+                                    o->addComponent<BoxCollider>(Vec2{1, 1});
+                                }},
                       ShapeCase{"Circle", [](SceneObject* o) { o->addComponent<CircleCollider>(0.5f); }},
                       ShapeCase{"Polygon",
                                 [](SceneObject* o) {
                                     o->addComponent<engine::PolygonCollider>(
                                         std::vector<Vec2>{{-0.5f, -0.4f}, {0.5f, 0}, {-0.5f, 0.4f}, {-0.2f, 0}});
                                 }},
-                      ShapeCase{"Edge",
-                                [](SceneObject* o) {
-                                    o->addComponent<engine::EdgeCollider>(std::vector<Vec2>{{0.5f, -0.5f}, {0.5f, 0.5f}});
-                                }}),
+                      ShapeCase{
+                          "Edge",
+                          [](SceneObject* o) {
+                              o->addComponent<engine::EdgeCollider>(std::vector<Vec2>{{0.5f, -0.5f}, {0.5f, 0.5f}});
+                          }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -199,25 +203,45 @@ TEST_P(CodeMoves, MoveTheBodiesBeforeTheNextStepAndWakeThem) {
     EXPECT_EQ(rb.position().y < y - 0.1f, c.falls) << rb.position().y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CodeMoves,
-    ::testing::Values(
-        MoveCase{"ItsOwnObject",
-                 [](testsupport::PhysicsTest& t, SceneObject*) { return t.ball("Egg", {0, 0.75f}); },
-                 [](SceneObject* w, SceneObject*) { w->setPosition({1, 5, 0}); }, {1, 5}, true},
-        MoveCase{"ItsParent",
-                 [](testsupport::PhysicsTest& t, SceneObject*) {
-                     SceneObject* root = t.object("Root", {0, 0});
-                     return t.ball("Part", {0, 0.75f}, 0.25f, root);
-                 },
-                 [](SceneObject* w, SceneObject*) { w->parent()->setPosition({-1, 4, 0}); }, {-1, 4.75f}, true},
-        MoveCase{"TheGroundFromUnderIt",
-                 [](testsupport::PhysicsTest& t, SceneObject*) { return t.ball("Egg", {0, 0.75f}); },
-                 [](SceneObject*, SceneObject* g) { g->setPosition({10, 0, 0}); }, {0, 0.75f}, true},
-        MoveCase{"ANudgeAlongTheGround",
-                 [](testsupport::PhysicsTest& t, SceneObject*) { return t.ball("Egg", {0, 0.75f}); },
-                 [](SceneObject* w, SceneObject*) { w->setPosition({0.5f, 0.75f, 0}); }, {0.5f, 0.75f}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, CodeMoves,
+                         ::testing::Values(MoveCase{"ItsOwnObject",
+                                                    [](testsupport::PhysicsTest& t, SceneObject*) {
+                                                        return t.ball("Egg", {0, 0.75f});
+                                                    },
+                                                    [](SceneObject* w, SceneObject*) {
+                                                        w->setPosition({1, 5, 0});
+                                                    },
+                                                    {1, 5},
+                                                    true},
+                                           MoveCase{"ItsParent",
+                                                    [](testsupport::PhysicsTest& t, SceneObject*) {
+                                                        SceneObject* root = t.object("Root", {0, 0});
+                                                        return t.ball("Part", {0, 0.75f}, 0.25f, root);
+                                                    },
+                                                    [](SceneObject* w, SceneObject*) {
+                                                        w->parent()->setPosition({-1, 4, 0});
+                                                    },
+                                                    {-1, 4.75f},
+                                                    true},
+                                           MoveCase{"TheGroundFromUnderIt",
+                                                    [](testsupport::PhysicsTest& t, SceneObject*) {
+                                                        return t.ball("Egg", {0, 0.75f});
+                                                    },
+                                                    [](SceneObject*, SceneObject* g) {
+                                                        g->setPosition({10, 0, 0});
+                                                    },
+                                                    {0, 0.75f},
+                                                    true},
+                                           MoveCase{"ANudgeAlongTheGround",
+                                                    [](testsupport::PhysicsTest& t, SceneObject*) {
+                                                        return t.ball("Egg", {0, 0.75f});
+                                                    },
+                                                    [](SceneObject* w, SceneObject*) {
+                                                        w->setPosition({0.5f, 0.75f, 0});
+                                                    },
+                                                    {0.5f, 0.75f},
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The egg, three parts with bodies below a root without one, grows and is
 // placed at the hand by code: every part's body follows before the next step.
@@ -288,14 +312,13 @@ TEST_P(FastBodies, BulletsDoNotTunnelThroughThinWalls) {
     EXPECT_EQ(rb.position().x > wallObject->position().x, c.passes) << rb.position().x;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walls, FastBodies,
-    ::testing::Values(TunnelCase{"StaticWall", engine::BodyType::Static, false, false},
-                      TunnelCase{"KinematicWall", engine::BodyType::Kinematic, false, false},
-                      TunnelCase{"MovingWallBullet", engine::BodyType::Dynamic, true, false},
-                      // Shows the scene is fast enough to tunnel without bullet mode.
-                      TunnelCase{"MovingWallNoBullet", engine::BodyType::Dynamic, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walls, FastBodies,
+                         ::testing::Values(TunnelCase{"StaticWall", engine::BodyType::Static, false, false},
+                                           TunnelCase{"KinematicWall", engine::BodyType::Kinematic, false, false},
+                                           TunnelCase{"MovingWallBullet", engine::BodyType::Dynamic, true, false},
+                                           // Shows the scene is fast enough to tunnel without bullet mode.
+                                           TunnelCase{"MovingWallNoBullet", engine::BodyType::Dynamic, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Repeatable runs and the bare simulation
@@ -415,9 +438,11 @@ TEST(PhysicsRepeatTest, TheLayerMovesBodiesExactlyAsTheBareSimulation) {
         bare.step(engine::Time::fixedDeltaTime());
         run.step();
         for (const Rigidbody* rb : run.bodies) {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(rb->position().x), std::bit_cast<std::uint32_t>(bare.position(*rb).x))
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(rb->position().x),
+                      std::bit_cast<std::uint32_t>(bare.position(*rb).x))
                 << rb->object().name() << " step " << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(rb->position().y), std::bit_cast<std::uint32_t>(bare.position(*rb).y))
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(rb->position().y),
+                      std::bit_cast<std::uint32_t>(bare.position(*rb).y))
                 << rb->object().name() << " step " << i;
             ASSERT_EQ(rb->rotation(), bare.rotation(*rb)) << rb->object().name() << " step " << i;
             // And the objects show the bodies' poses.
@@ -583,7 +608,8 @@ TEST_F(PhysicsBodyTest, PhysicsComponentsComeFromTemplatesAndCopiesJoinTheWorld)
 }
 
 TEST(PhysicsRegistryTest, EveryPhysicsComponentIsKnownByItsName) {
-    for (const char* name : {"Rigidbody", "BoxCollider", "CircleCollider", "EdgeCollider", "PolygonCollider", "HingeJoint"}) {
+    for (const char* name :
+         {"Rigidbody", "BoxCollider", "CircleCollider", "EdgeCollider", "PolygonCollider", "HingeJoint"}) {
         EXPECT_NE(engine::ComponentRegistry::find(name), nullptr) << name;
     }
 }

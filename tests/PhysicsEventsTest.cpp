@@ -34,7 +34,9 @@ protected:
         }
         return out;
     }
-    int count(const std::string& entry) const { return static_cast<int>(std::count(journal.begin(), journal.end(), entry)); }
+    int count(const std::string& entry) const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+    }
 };
 
 // A box lands on the ground. Its collider sits on the body's own object or on a
@@ -139,7 +141,8 @@ TEST_F(PhysicsEventsTest, HandlersRunAfterTheStepAndMayChangeTheWorld) {
 TEST_F(PhysicsEventsTest, DeliversInTheOrderTheSimulationReports) {
     wall("Ground", {0, 0}, {20, 1});
     wall("Zone", {0, 1.2f}, {20, 0.6f}, true);
-    for (int i = 0; i < 6; ++i) ball("Ball" + std::to_string(i), {-6.0f + 2.2f * static_cast<float>(i), 3.0f + (i % 2 ? 0.0f : 0.004f)});
+    for (int i = 0; i < 6; ++i)
+        ball("Ball" + std::to_string(i), {-6.0f + 2.2f * static_cast<float>(i), 3.0f + (i % 2 ? 0.0f : 0.004f)});
     std::vector<std::pair<const engine::Collider*, const engine::Collider*>> heard;
     for (const auto& root : scene().roots()) {
         ContactRecorder* rec = record(root.get());
@@ -213,12 +216,13 @@ TEST_P(LeavingContacts, TheOtherSidesGetTheirExitsAfterTheCallAndTheLeaverNone) 
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LeavingContacts,
-    ::testing::Values(LeaveCase{"DeactivateOwnObject", false, [](SceneObject* e, SceneObject*) { e->setActive(false); }},
-                      LeaveCase{"DeactivateTheBodysObject", true, [](SceneObject* e, SceneObject*) { e->setActive(false); }},
-                      LeaveCase{"DeactivateThePart", true, [](SceneObject*, SceneObject* p) { p->setActive(false); }},
-                      LeaveCase{"DisableTheCollider", false,
-                                [](SceneObject* e, SceneObject*) { e->getComponent<CircleCollider>()->setEnabled(false); }},
-                      LeaveCase{"Destroy", false, [](SceneObject* e, SceneObject*) { e->scene().destroy(e); }, true}),
+    ::testing::Values(
+        LeaveCase{"DeactivateOwnObject", false, [](SceneObject* e, SceneObject*) { e->setActive(false); }},
+        LeaveCase{"DeactivateTheBodysObject", true, [](SceneObject* e, SceneObject*) { e->setActive(false); }},
+        LeaveCase{"DeactivateThePart", true, [](SceneObject*, SceneObject* p) { p->setActive(false); }},
+        LeaveCase{"DisableTheCollider", false,
+                  [](SceneObject* e, SceneObject*) { e->getComponent<CircleCollider>()->setEnabled(false); }},
+        LeaveCase{"Destroy", false, [](SceneObject* e, SceneObject*) { e->scene().destroy(e); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A handler that deactivates its own object: the zone hears its enter, then the
@@ -294,8 +298,8 @@ TEST_F(PhysicsEventsTest, AShapeOfSeveralPiecesEntersOnce) {
     SceneObject* hook = object("Hook", {0, 1.2f});
     hook->addComponent<Rigidbody>();
     // A concave outline: split into pieces that all enter the zone.
-    hook->addComponent<engine::PolygonCollider>(std::vector<Vec2>{{-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f},
-                                                                  {0.6f, -0.1f}, {-0.6f, -0.1f}, {-0.6f, 0.5f}, {-1, 0.5f}});
+    hook->addComponent<engine::PolygonCollider>(std::vector<Vec2>{
+        {-1, -0.5f}, {1, -0.5f}, {1, 0.5f}, {0.6f, 0.5f}, {0.6f, -0.1f}, {-0.6f, -0.1f}, {-0.6f, 0.5f}, {-1, 0.5f}});
     ASSERT_GT(hook->getComponent<engine::PolygonCollider>()->pieces().size(), 1u);
     record(zone);
     steps(60);

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CircleCollider.h"
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/SceneObject.h"
 
 namespace testsupport {
 

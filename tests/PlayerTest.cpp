@@ -48,8 +48,7 @@ TEST_P(PlayerCrackTest, EachRespawnZoneRaisesTheLoseStreakAndBringsTheHandBack) 
     EXPECT_EQ(traceCount("vibrate", "ms", 30), GetParam().zones);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, PlayerCrackTest,
-                         ::testing::Values(CrackCase{"one", 1}, CrackCase{"twoInOneStep", 2}),
+INSTANTIATE_TEST_SUITE_P(Zones, PlayerCrackTest, ::testing::Values(CrackCase{"one", 1}, CrackCase{"twoInOneStep", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the win check ----------------------------------------------------------
@@ -137,8 +136,7 @@ TEST_P(PlayerRestTest, RestIsBothSpeedsBelowTheThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PlayerRestTest,
-                         ::testing::Values(RestCase{"still", {0, 0}, true},
-                                           RestCase{"justBelowX", {0.0079f, 0}, true},
+                         ::testing::Values(RestCase{"still", {0, 0}, true}, RestCase{"justBelowX", {0.0079f, 0}, true},
                                            RestCase{"justBelowNegativeY", {0, -0.0079f}, true},
                                            RestCase{"atThresholdX", {0.008f, 0}, false},
                                            RestCase{"atThresholdNegativeY", {0, -0.008f}, false},

@@ -12,15 +12,15 @@
 #include "TemplateFixtures.h"
 #include "foundation/PreLoader.h"
 #include "foundation/QAV.h"
+#include "platform/assets/Template.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/assets/Template.h"
 
 namespace {
 
-using Quillmoss::PreLoader;
 using engine::SceneObject;
 using engine::Vec3;
+using Quillmoss::PreLoader;
 using testsupport::FixtureLight;
 using testsupport::Host;
 
@@ -30,12 +30,12 @@ enum class Op { Load, LoadUnderParent, LoadActive, LoadUnderParentActive, LoadRa
 
 const char* opName(Op op) {
     switch (op) {
-    case Op::Load: return "Load(path, act)";
-    case Op::LoadUnderParent: return "Load(path, act, parent)";
-    case Op::LoadActive: return "Load(path, act, active)";
-    case Op::LoadUnderParentActive: return "Load(path, act, parent, active)";
-    case Op::LoadRaw: return "LoadRaw";
-    case Op::LoadAudio: return "LoadAudio";
+        case Op::Load: return "Load(path, act)";
+        case Op::LoadUnderParent: return "Load(path, act, parent)";
+        case Op::LoadActive: return "Load(path, act, active)";
+        case Op::LoadUnderParentActive: return "Load(path, act, parent, active)";
+        case Op::LoadRaw: return "LoadRaw";
+        case Op::LoadAudio: return "LoadAudio";
     }
     return "?";
 }
@@ -68,13 +68,13 @@ protected:
         };
         auto act = [note](SceneObject* o) { note(o); };
         switch (op) {
-        case Op::Load: return PreLoader::Load(path, act);
-        case Op::LoadUnderParent: return PreLoader::Load(path, act, parent);
-        case Op::LoadActive: return PreLoader::Load(path, act, active);
-        case Op::LoadUnderParentActive: return PreLoader::Load(path, act, parent, active);
-        case Op::LoadRaw: return PreLoader::LoadRaw(path, act);
-        case Op::LoadAudio:
-            return PreLoader::LoadAudio(path, [note](const engine::AudioClipAsset* clip) { note(clip); });
+            case Op::Load: return PreLoader::Load(path, act);
+            case Op::LoadUnderParent: return PreLoader::Load(path, act, parent);
+            case Op::LoadActive: return PreLoader::Load(path, act, active);
+            case Op::LoadUnderParentActive: return PreLoader::Load(path, act, parent, active);
+            case Op::LoadRaw: return PreLoader::LoadRaw(path, act);
+            case Op::LoadAudio:
+                return PreLoader::LoadAudio(path, [note](const engine::AudioClipAsset* clip) { note(clip); });
         }
         return {};
     }
@@ -170,7 +170,8 @@ TEST_F(PreLoaderTest, TheWarningFollowsTheDiagnosticSwitchButTheCallbackAlwaysRu
 }
 
 TEST_F(PreLoaderTest, EveryLoadHandsItsResultOnePhysicsStepAfterItStarts) {
-    const Op ops[] = {Op::Load, Op::LoadUnderParent, Op::LoadActive, Op::LoadUnderParentActive, Op::LoadRaw, Op::LoadAudio};
+    const Op ops[] = {Op::Load,    Op::LoadUnderParent, Op::LoadActive, Op::LoadUnderParentActive,
+                      Op::LoadRaw, Op::LoadAudio};
     for (Op op : ops) {
         SCOPED_TRACE(opName(op));
         engine::LogCapture log;
@@ -191,9 +192,9 @@ struct ActiveCase {
     const char* label;
     const char* path;
     Op op;
-    bool requested;      // for the variants that take an active flag
-    bool activeInAct;    // the copy's own flag while the callback runs
-    bool activeAfter;    // once the routine has ended
+    bool requested;   // for the variants that take an active flag
+    bool activeInAct; // the copy's own flag while the callback runs
+    bool activeAfter; // once the routine has ended
 };
 
 const ActiveCase kActive[] = {
@@ -220,11 +221,11 @@ TEST_P(PreLoaderActiveTest, TheActiveFlagIsAppliedOnlyAfterTheCallback) {
     };
     engine::Routine routine;
     switch (c.op) {
-    case Op::Load: routine = PreLoader::Load(c.path, act); break;
-    case Op::LoadUnderParent: routine = PreLoader::Load(c.path, act, parent); break;
-    case Op::LoadActive: routine = PreLoader::Load(c.path, act, c.requested); break;
-    case Op::LoadUnderParentActive: routine = PreLoader::Load(c.path, act, parent, c.requested); break;
-    default: FAIL();
+        case Op::Load: routine = PreLoader::Load(c.path, act); break;
+        case Op::LoadUnderParent: routine = PreLoader::Load(c.path, act, parent); break;
+        case Op::LoadActive: routine = PreLoader::Load(c.path, act, c.requested); break;
+        case Op::LoadUnderParentActive: routine = PreLoader::Load(c.path, act, parent, c.requested); break;
+        default: FAIL();
     }
     engine::RoutineHandle running = host->startRoutine(std::move(routine));
     runFrames(2);
@@ -243,10 +244,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreLoaderActiveTest, ::testing::ValuesIn(kActive
 TEST_F(PreLoaderTest, ACallbackThatDestroysTheCopyLeavesNothingToActivate) {
     engine::LogCapture log;
     SceneObject* seen = nullptr;
-    host->startRoutine(PreLoader::Load("Prefabs/Sleeper", [&](SceneObject* o) {
-        seen = o;
-        scene().destroy(o);
-    }, true));
+    host->startRoutine(PreLoader::Load(
+        "Prefabs/Sleeper",
+        [&](SceneObject* o) {
+            seen = o;
+            scene().destroy(o);
+        },
+        true));
     runFrames(3);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(sceneObjectsMade(), 0u);
@@ -259,7 +263,8 @@ TEST_F(PreLoaderTest, UnderAParentTheTemplatePlacementIsLocalWhereverTheParentIs
     parent->setLocalScale({2, 2, 2});
     SceneObject* underParent = nullptr;
     SceneObject* atRoot = nullptr;
-    host->startRoutine(PreLoader::Load("Prefabs/Lamp", [&](SceneObject* o) { underParent = o; }, parent, true));
+    host->startRoutine(PreLoader::Load(
+        "Prefabs/Lamp", [&](SceneObject* o) { underParent = o; }, parent, true));
     host->startRoutine(PreLoader::Load("Prefabs/Lamp", [&](SceneObject* o) { atRoot = o; }));
     // The parent moves while the loads wait: the copy is placed where it is then.
     parent->setPosition({20, -3, 0});

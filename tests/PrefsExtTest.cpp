@@ -6,8 +6,8 @@
 #include <bit>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -115,8 +115,9 @@ TEST_F(PrefsExtTest, GetDoubleFallsBackToTheDefault) {
 
 TEST(PrefsExtStringToDouble, ParsesNumbersAndRejectsTheRest) {
     const std::pair<const char*, double> numbers[] = {
-        {"", 0.0},         {"1.5", 1.5},  {"-0.25", -0.25}, {" 2 ", 2.0}, {"+3", 3.0},
-        {"1e3", 1000.0},   {"7", 7.0},    {".5", 0.5},      {"inf", std::numeric_limits<double>::infinity()},
+        {"", 0.0},    {"1.5", 1.5}, {"-0.25", -0.25},
+        {" 2 ", 2.0}, {"+3", 3.0},  {"1e3", 1000.0},
+        {"7", 7.0},   {".5", 0.5},  {"inf", std::numeric_limits<double>::infinity()},
     };
     for (const auto& [text, value] : numbers) {
         EXPECT_EQ(PrefsExt::StringToDouble(text), value) << '"' << text << '"';
@@ -183,15 +184,14 @@ private:
                                  "grouping 3;3\nEND LC_NUMERIC\n";
         const std::string sourceText = source.string();
         const std::string output = (folder_ / "comma").string();
-        const char* argv[] = {"localedef", "-c", "-i", sourceText.c_str(), "-f", "ANSI_X3.4-1968", output.c_str(),
-                              nullptr};
+        const char* argv[] = {"localedef",      "-c",           "-i",   sourceText.c_str(), "-f",
+                              "ANSI_X3.4-1968", output.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        const int spawned =
-            posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const int spawned = posix_spawnp(&pid, "localedef", &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             return;

@@ -1,5 +1,5 @@
-#include "PlayfieldFixture.h"
 #include "playfield/RecalibrateOriginPos.h"
+#include "PlayfieldFixture.h"
 
 using testsupport::PlayfieldTest;
 

@@ -13,17 +13,17 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/ui/ScreenImage.h"
-#include "platform/ui/ScreenRect.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/SpriteSource.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenImage.h"
+#include "platform/ui/ScreenRect.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ constexpr Pixel kWhite{255, 255, 255, 255};
 TEST_F(RenderSystemTest, WorldShapesLandWhereTheCameraShowsThem) {
     open(540, 960);
     camera(5, Color::white());
-    box({0, 0}, {1, 1}, {1, 0, 0});     // pixels 222..318 × 432..528
+    box({0, 0}, {1, 1}, {1, 0, 0});       // pixels 222..318 × 432..528
     box({2, 3}, {0.5f, 0.5f}, {0, 0, 1}); // centre (462, 192)
     draw();
     EXPECT_EQ(at(270, 480), kRed);
@@ -145,9 +145,9 @@ TEST_F(RenderSystemTest, TheCanvasDrawsOverTheWorldInChildOrder) {
     box({0, 0}, {20, 20}, {1, 0, 0}, 2, 100); // the whole world, on the topmost layer
     auto* canvas = canvasObject();
     // 1080 canvas units over 540 pixels: half a pixel a unit.
-    panel(canvas, {0, 1}, {0, 1}, {200, 200}, {0, 0, 1});       // top left, pixels 0..100
-    panel(canvas, {0, 1}, {0, 1}, {100, 100}, {0, 1, 0});       // later child, on top of it
-    panel(canvas, {1, 0}, {1, 0}, {400, 100}, Color::white());  // bottom right, 200 × 50 pixels
+    panel(canvas, {0, 1}, {0, 1}, {200, 200}, {0, 0, 1});      // top left, pixels 0..100
+    panel(canvas, {0, 1}, {0, 1}, {100, 100}, {0, 1, 0});      // later child, on top of it
+    panel(canvas, {1, 0}, {1, 0}, {400, 100}, Color::white()); // bottom right, 200 × 50 pixels
     draw();
     EXPECT_EQ(at(25, 25), kGreen);
     EXPECT_EQ(at(75, 75), kBlue);
@@ -201,8 +201,8 @@ TEST_F(RenderSystemTest, AnotherShapeOfOutputGetsBlackBarsAndTheSameWorld) {
     draw();
     EXPECT_EQ(at(100, 500), kBlack);
     EXPECT_EQ(at(900, 500), kBlack);
-    EXPECT_EQ(at(500, 500), kRed);         // the world's origin at the picture's centre
-    EXPECT_EQ(at(222, 4), kBlue);          // the canvas starts at the picture's corner
+    EXPECT_EQ(at(500, 500), kRed); // the world's origin at the picture's centre
+    EXPECT_EQ(at(222, 4), kBlue);  // the canvas starts at the picture's corner
     EXPECT_EQ(at(214, 4), kBlack);
     EXPECT_EQ(engine::Input::of(engine).screenWidth(), 563);
     EXPECT_EQ(engine::Input::of(engine).screenHeight(), 1000);
@@ -238,7 +238,8 @@ TEST_F(RenderSystemTest, AScreenshotHoldsTheFrameDrawnAtItsTime) {
     EXPECT_EQ(png->h, 96);
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_LockSurface(png);
-    const Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(png->pixels) + 48 * png->pitch + 27 * png->format->BytesPerPixel);
+    const Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(png->pixels) + 48 * png->pitch +
+                                                          27 * png->format->BytesPerPixel);
     SDL_GetRGBA(value, png->format, &r, &g, &b, &a);
     SDL_UnlockSurface(png);
     SDL_FreeSurface(png);
@@ -316,7 +317,8 @@ class TurnedSpriteTest : public SpriteDrawingTest, public ::testing::WithParamIn
 // on an object at the origin (pixel 270, 480).
 TEST_P(TurnedSpriteTest, TurnedSpritesTurnAboutTheirPivot) {
     const TurnCase c = GetParam();
-    const auto file = svg("bar.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
+    const auto file =
+        svg("bar.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
         <rect width="100" height="100" fill="#FF0000"/><rect x="100" width="100" height="100" fill="#FFFFFF"/></svg>)svg");
     open(540, 960);
     camera(5, Color::black());
@@ -362,10 +364,13 @@ TEST(SvgGradientText, FractionsBecomePercentagesAndUserUnitsStay) {
         const char* in;
         const char* out;
     } cases[] = {
-        {R"(<linearGradient id="a" x1="0" y1="0" x2="0" y2="1">)", R"(<linearGradient id="a" x1="0%" y1="0%" x2="0%" y2="100%">)"},
-        {R"(<radialGradient id="g" cx="0.4" cy=".35" r="0.7">)", R"(<radialGradient id="g" cx="40%" cy="35%" r="70%">)"},
+        {R"(<linearGradient id="a" x1="0" y1="0" x2="0" y2="1">)",
+         R"(<linearGradient id="a" x1="0%" y1="0%" x2="0%" y2="100%">)"},
+        {R"(<radialGradient id="g" cx="0.4" cy=".35" r="0.7">)",
+         R"(<radialGradient id="g" cx="40%" cy="35%" r="70%">)"},
         {R"(<linearGradient x2="50%">)", R"(<linearGradient x2="50%">)"},
-        {R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)", R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)"},
+        {R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)",
+         R"(<radialGradient cx="32" r="31" gradientUnits="userSpaceOnUse">)"},
         {R"(<rect x1="1" width="1"/>)", R"(<rect x1="1" width="1"/>)"},
     };
     for (const auto& c : cases) EXPECT_EQ(engine::SpriteSource::withPercentGradients(c.in), c.out) << c.in;

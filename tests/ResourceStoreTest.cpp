@@ -12,10 +12,10 @@
 
 #include "EngineTestSupport.h"
 #include "TemplateFixtures.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/core/SceneObject.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ const KindCase kKinds[] = {
     {"Audio/SFX/click", AssetKind::Template, ""},
     {"Sprites/egg", AssetKind::Sprite, "Sprites/egg.svg"}, // .svg before .png
     {"Sprites/photo", AssetKind::Sprite, "Sprites/photo.png"},
-    {"Sprites", AssetKind::Template, ""},              // a folder
-    {"Prefabs/Egg.json", AssetKind::Template, ""},     // paths carry no extension
-    {"prefabs/egg", AssetKind::Template, ""},          // names are exact
+    {"Sprites", AssetKind::Template, ""},          // a folder
+    {"Prefabs/Egg.json", AssetKind::Template, ""}, // paths carry no extension
+    {"prefabs/egg", AssetKind::Template, ""},      // names are exact
     {"Prefabs/Nothing", AssetKind::Template, ""},
 };
 
@@ -91,30 +91,30 @@ TEST_F(ResourceStoreTest, FindsEachKindByPathAndNothingOfAnotherKind) {
         }
 
         switch (c.kind) {
-        case AssetKind::Template: {
-            engine::Template* t = store->findTemplate(c.path);
-            EXPECT_EQ(t != nullptr, expected);
-            if (t) {
-            EXPECT_EQ(t->file(), root / c.file);
-        }
-            break;
-        }
-        case AssetKind::AudioClip: {
-            const engine::AudioClipAsset* clip = store->findClip(c.path);
-            EXPECT_EQ(clip != nullptr, expected);
-            if (clip) {
-            EXPECT_EQ(clip->file, root / c.file);
-        }
-            break;
-        }
-        case AssetKind::Sprite: {
-            const engine::SpriteAsset* sprite = store->findSprite(c.path);
-            EXPECT_EQ(sprite != nullptr, expected);
-            if (sprite) {
-            EXPECT_EQ(sprite->file, root / c.file);
-        }
-            break;
-        }
+            case AssetKind::Template: {
+                engine::Template* t = store->findTemplate(c.path);
+                EXPECT_EQ(t != nullptr, expected);
+                if (t) {
+                    EXPECT_EQ(t->file(), root / c.file);
+                }
+                break;
+            }
+            case AssetKind::AudioClip: {
+                const engine::AudioClipAsset* clip = store->findClip(c.path);
+                EXPECT_EQ(clip != nullptr, expected);
+                if (clip) {
+                    EXPECT_EQ(clip->file, root / c.file);
+                }
+                break;
+            }
+            case AssetKind::Sprite: {
+                const engine::SpriteAsset* sprite = store->findSprite(c.path);
+                EXPECT_EQ(sprite != nullptr, expected);
+                if (sprite) {
+                    EXPECT_EQ(sprite->file, root / c.file);
+                }
+                break;
+            }
         }
     }
 }
@@ -131,8 +131,16 @@ TEST_F(ResourceStoreTest, ATemplateIsReadOnceAndTheSameOneIsHandedOutAfterwards)
 }
 
 TEST_F(ResourceStoreTest, PathsThatCouldLeaveTheStoreAreRefused) {
-    const char* unsafe[] = {"",          "/etc/passwd",         "../secret",  "Prefabs/../../secret", "./Prefabs/Egg",
-                            "Prefabs//Egg", "Prefabs/Egg/",     "Prefabs\\Egg", "..",                 "Prefabs/./Egg"};
+    const char* unsafe[] = {"",
+                            "/etc/passwd",
+                            "../secret",
+                            "Prefabs/../../secret",
+                            "./Prefabs/Egg",
+                            "Prefabs//Egg",
+                            "Prefabs/Egg/",
+                            "Prefabs\\Egg",
+                            "..",
+                            "Prefabs/./Egg"};
     for (const char* path : unsafe) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ResourceStore::pathProblem(path).empty());

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
-#include "platform/ui/Button.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/input/Input.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Switch.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateError.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(ControlOperationTest, ASwitchCallsByNameOnlyWhenItsShownStateChanges) {
 TEST_F(ControlOperationTest, ASliderCallsByNameOnlyWhenItsValueChanges) {
     SceneObject* screen = copyOf(menuTemplate(kPlayByName));
     auto* volume = screen->find("Volume")->getComponent<engine::Slider>();
-    volume->setValue(25);  // clamped to the 10 it shows
+    volume->setValue(25);   // clamped to the 10 it shows
     volume->setValue(9.8f); // rounded to the 10 it shows
     EXPECT_TRUE(journal.empty());
     volume->setValue(4);
@@ -199,14 +199,15 @@ TEST_P(BrokenCallTest, IsOneErrorPerClickAndTheCodeHandlerStillRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, BrokenCallTest,
-    ::testing::Values(BrokenCall{"UnknownOperation", R"({"ref": "Menu", "component": "MenuProbe", "operation": "Quit"})",
-                                 "Button \"Play\" onClick: no component \"MenuProbe\" on \"Menu\" has the operation \"Quit\""},
-                      BrokenCall{"OperationOfAnotherType", R"({"ref": "Menu", "component": "ScreenImage", "operation": "Play"})",
-                                 "Button \"Play\" onClick: no component \"ScreenImage\" on \"Menu\" has the operation \"Play\""},
-                      BrokenCall{"ObjectWithoutTheOperation", R"({"ref": "Sound", "operation": "Play"})",
-                                 "Button \"Play\" onClick: no component on \"Sound\" has the operation \"Play\""},
-                      BrokenCall{"OperationThatThrows", R"({"ref": "Menu", "operation": "Explode"})",
-                                 "Button \"Play\" onClick Explode failed: the menu broke"}),
+    ::testing::Values(
+        BrokenCall{"UnknownOperation", R"({"ref": "Menu", "component": "MenuProbe", "operation": "Quit"})",
+                   "Button \"Play\" onClick: no component \"MenuProbe\" on \"Menu\" has the operation \"Quit\""},
+        BrokenCall{"OperationOfAnotherType", R"({"ref": "Menu", "component": "ScreenImage", "operation": "Play"})",
+                   "Button \"Play\" onClick: no component \"ScreenImage\" on \"Menu\" has the operation \"Play\""},
+        BrokenCall{"ObjectWithoutTheOperation", R"({"ref": "Sound", "operation": "Play"})",
+                   "Button \"Play\" onClick: no component on \"Sound\" has the operation \"Play\""},
+        BrokenCall{"OperationThatThrows", R"({"ref": "Menu", "operation": "Explode"})",
+                   "Button \"Play\" onClick Explode failed: the menu broke"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadConnection {

@@ -107,12 +107,13 @@ protected:
     TempFolder tmp;
 
     GameRun run(const std::string& dataDir, double seconds, const std::string& script = "",
-            std::vector<std::string> extra = {}) {
+                std::vector<std::string> extra = {}) {
         const std::string trace = tmp.file("trace-" + std::to_string(runs_) + ".jsonl");
         const std::string input = tmp.file("input-" + std::to_string(runs_) + ".txt");
         ++runs_;
-        std::vector<std::string> args{kGame, "--headless", "--seconds", std::to_string(seconds), "--data-dir",
-                                      dataDir, "--trace", trace, "--seed", "3", "--now", "2024-03-05 10:00"};
+        std::vector<std::string> args{kGame,        "--headless", "--seconds", std::to_string(seconds),
+                                      "--data-dir", dataDir,      "--trace",   trace,
+                                      "--seed",     "3",          "--now",     "2024-03-05 10:00"};
         if (!script.empty()) {
             writeFile(input, script);
             args.insert(args.end(), {"--input", input});
@@ -145,15 +146,17 @@ protected:
         for (const Step& s : steps) {
             const double t = menu + s.at;
             switch (s.kind) {
-            case Step::Tap:
-                std::snprintf(line, sizeof line, "%.3f down %.3f %.3f\n%.3f up\n", t, s.where.x, s.where.y, t + 0.05);
-                break;
-            case Step::Hold:
-                std::snprintf(line, sizeof line, "%.3f down %.3f %.3f\n%.3f up\n", t, s.where.x, s.where.y, t + 0.6);
-                break;
-            case Step::Back:
-                std::snprintf(line, sizeof line, "%.3f key-down escape\n%.3f key-up escape\n", t, t + 0.05);
-                break;
+                case Step::Tap:
+                    std::snprintf(line, sizeof line, "%.3f down %.3f %.3f\n%.3f up\n", t, s.where.x, s.where.y,
+                                  t + 0.05);
+                    break;
+                case Step::Hold:
+                    std::snprintf(line, sizeof line, "%.3f down %.3f %.3f\n%.3f up\n", t, s.where.x, s.where.y,
+                                  t + 0.6);
+                    break;
+                case Step::Back:
+                    std::snprintf(line, sizeof line, "%.3f key-down escape\n%.3f key-up escape\n", t, t + 0.05);
+                    break;
             }
             out += line;
         }
@@ -176,21 +179,31 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
         {"back on the menu asks to leave, back again returns", {back(0.5), back(1.5)}, {"LEAVE", "MENU"}, false},
         {"the leave screen's stay button returns", {back(0.5), tap(1.5, kStayButton)}, {"LEAVE", "MENU"}, false},
         {"back in play pauses, back again resumes",
-         {drop(0.5), back(2.0), back(3.0)}, {"INGAME", "PAUSE", "INGAME"}, false},
-        {"pause button, then resume", {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kResumeButton)},
-         {"INGAME", "PAUSE", "INGAME"}, false},
+         {drop(0.5), back(2.0), back(3.0)},
+         {"INGAME", "PAUSE", "INGAME"},
+         false},
+        {"pause button, then resume",
+         {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kResumeButton)},
+         {"INGAME", "PAUSE", "INGAME"},
+         false},
         {"pause button, then back to the menu under the cover",
-         {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)}, {"INGAME", "PAUSE", "MENU"}, false},
+         {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)},
+         {"INGAME", "PAUSE", "MENU"},
+         false},
         {"exit closes the game", {back(0.5), tap(1.5, kExitButton)}, {"LEAVE"}, true},
-        {"after exit the stay button is ignored", {back(0.5), tap(1.5, kExitButton), tap(1.65, kStayButton)},
-         {"LEAVE"}, true},
-        {"the back key within the exit's wait cancels it", {back(0.5), tap(1.5, kExitButton), back(1.65)},
-         {"LEAVE", "MENU"}, false},
+        {"after exit the stay button is ignored",
+         {back(0.5), tap(1.5, kExitButton), tap(1.65, kStayButton)},
+         {"LEAVE"},
+         true},
+        {"the back key within the exit's wait cancels it",
+         {back(0.5), tap(1.5, kExitButton), back(1.65)},
+         {"LEAVE", "MENU"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRun r = run(tmp.file(std::string("data-") + std::to_string(&c - cases)), secondsAfterMenu(5.0),
-                    script(c.steps));
+        GameRun r =
+            run(tmp.file(std::string("data-") + std::to_string(&c - cases)), secondsAfterMenu(5.0), script(c.steps));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::vector<std::string> states = r.statesAfterMenu();
         // A run that goes on to its end is paused as it leaves (the app goes to the background).
@@ -207,7 +220,8 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
 }
 
 TEST_F(ScreenRunTest, BackToTheMenuFromPauseStartsANewSessionUnderTheCover) {
-    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0), script({drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)}));
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0),
+                    script({drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const double pressed = secondsAfterMenu(3.0);
     std::optional<double> menu, stageStart;
@@ -295,8 +309,8 @@ TEST_F(ScreenRunTest, TheGiantEggHelpIsOfferedOnlyWithARewardedAdvertReady) {
         SCOPED_TRACE(c.ads);
         // The press that drops the egg and two flipper presses reach the giant-egg count of 3.
         GameRun r = run(tmp.file(std::string("data-") + std::to_string(&c - cases)), secondsAfterMenu(6.0),
-                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton)}),
-                    {"--ads", c.ads});
+                        script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton)}),
+                        {"--ads", c.ads});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         int offers = 0, asked = 0;
         for (const json* h : r.of("help")) {

@@ -8,13 +8,13 @@
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
 #include "platform/core/Log.h"
-#include "platform/storage/SettingsStore.h"
 #include "platform/sdk/LocalAppServices.h"
 #include "platform/sdk/LocalAttribution.h"
 #include "platform/sdk/LocalGameAnalytics.h"
 #include "platform/sdk/LocalGameService.h"
 #include "platform/sdk/LocalServices.h"
 #include "platform/sdk/LocalSocialPlatform.h"
+#include "platform/storage/SettingsStore.h"
 
 using nlohmann::json;
 
@@ -43,7 +43,9 @@ protected:
             if (kind == "analytics") trace.push_back(f);
         });
     }
-    std::string file(const std::string& service) { return engine::LocalServices::analyticsFile(tmp.path(), service).string(); }
+    std::string file(const std::string& service) {
+        return engine::LocalServices::analyticsFile(tmp.path(), service).string();
+    }
 };
 
 struct CallCase {
@@ -65,7 +67,8 @@ TEST_P(AnalyticsCallTest, EachCallIsOneLineInItsServicesFileAndInTheTrace) {
     ASSERT_EQ(lines.size(), 1u);
     const json& line = lines[0];
     EXPECT_EQ(line["service"], c.service);
-    for (const char* key : {"kind", "name", "parameters"}) EXPECT_EQ(line[key], c.expected[key]) << key << ": " << line.dump();
+    for (const char* key : {"kind", "name", "parameters"})
+        EXPECT_EQ(line[key], c.expected[key]) << key << ": " << line.dump();
     EXPECT_TRUE(line.contains("at") && line.contains("t") && line.contains("frame"));
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_EQ(trace[0]["service"], c.service);
@@ -76,31 +79,48 @@ TEST_P(AnalyticsCallTest, EachCallIsOneLineInItsServicesFileAndInTheTrace) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, AnalyticsCallTest,
     ::testing::Values(
-        CallCase{"ProgressionStart", "game_analytics",
-                 [](auto& s) { s.services().gameAnalytics->progressionEvent(engine::GameAnalytics::Progression::Start, "1"); },
+        CallCase{"ProgressionStart",
+                 "game_analytics",
+                 [](auto& s) {
+                     s.services().gameAnalytics->progressionEvent(engine::GameAnalytics::Progression::Start, "1");
+                 },
                  {{"kind", "progression"}, {"name", "1"}, {"parameters", {{"status", "start"}}}}},
-        CallCase{"ProgressionComplete", "game_analytics",
+        CallCase{"ProgressionComplete",
+                 "game_analytics",
                  [](auto& s) {
                      s.services().gameAnalytics->progressionEvent(engine::GameAnalytics::Progression::Complete, "205");
                  },
                  {{"kind", "progression"}, {"name", "205"}, {"parameters", {{"status", "complete"}}}}},
-        CallCase{"ProgressionFail", "game_analytics",
-                 [](auto& s) { s.services().gameAnalytics->progressionEvent(engine::GameAnalytics::Progression::Fail, "3"); },
+        CallCase{"ProgressionFail",
+                 "game_analytics",
+                 [](auto& s) {
+                     s.services().gameAnalytics->progressionEvent(engine::GameAnalytics::Progression::Fail, "3");
+                 },
                  {{"kind", "progression"}, {"name", "3"}, {"parameters", {{"status", "fail"}}}}},
-        CallCase{"DesignEvent", "game_analytics",
+        CallCase{"DesignEvent",
+                 "game_analytics",
                  [](auto& s) { s.services().gameAnalytics->designEvent("Click Watch Rewarded Ads Skip Level"); },
                  {{"kind", "design"}, {"name", "Click Watch Rewarded Ads Skip Level"}, {"parameters", json::object()}}},
-        CallCase{"AppEventKeepsAnInteger", "social",
-                 [](auto& s) { s.services().social->logAppEvent("CompleteStart", std::nullopt, {{"stage", 1}}); },
+        CallCase{"AppEventKeepsAnInteger",
+                 "social",
+                 [](auto& s) {
+                     s.services().social->logAppEvent("CompleteStart", std::nullopt, {{"stage", 1}});
+                 },
                  {{"kind", "app_event"}, {"name", "CompleteStart"}, {"parameters", {{"stage", 1}}}}},
-        CallCase{"AppServicesEventKeepsAText", "app_services",
+        CallCase{"AppServicesEventKeepsAText",
+                 "app_services",
                  [](auto& s) { s.services().appServices->logEvent("ShowInterstitial", "stage", "0"); },
                  {{"kind", "event"}, {"name", "ShowInterstitial"}, {"parameters", {{"stage", "0"}}}}},
-        CallCase{"AttributionKey", "attribution", [](auto& s) { s.services().attribution->setDeveloperKey("devkey"); },
+        CallCase{"AttributionKey",
+                 "attribution",
+                 [](auto& s) { s.services().attribution->setDeveloperKey("devkey"); },
                  {{"kind", "set_developer_key"}, {"name", ""}, {"parameters", {{"key", "devkey"}}}}},
-        CallCase{"AttributionStart", "attribution",
+        CallCase{"AttributionStart",
+                 "attribution",
                  [](auto& s) { s.services().attribution->initialize("devkey", "AppsFlyerObject"); },
-                 {{"kind", "initialize"}, {"name", ""}, {"parameters", {{"key", "devkey"}, {"callback_object", "AppsFlyerObject"}}}}}),
+                 {{"kind", "initialize"},
+                  {"name", ""},
+                  {"parameters", {{"key", "devkey"}, {"callback_object", "AppsFlyerObject"}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsTest, TheDependencyCheckAnswersAfterItsDelayOnAWorkerThread) {

@@ -33,7 +33,8 @@ TEST_P(RunEndTest, TheGameHearsTheAppPauseBeforeTheRunEnds) {
     std::vector<std::string> journal;
     bool servicesInstalled = false;
     const int status = engine::Application::run(parsed.options, "sunnyside", [&](engine::Engine& e) {
-        servicesInstalled = engine::PlatformServices::current().ads && engine::PlatformServices::current().notifications &&
+        servicesInstalled = engine::PlatformServices::current().ads &&
+                            engine::PlatformServices::current().notifications &&
                             engine::PlatformServices::current().http && engine::PlatformServices::current().urls;
         auto* probe = e.scene().createObject("probe")->addComponent<testsupport::Probe>(&journal, "p");
         probe->recordUpdates = false;
@@ -53,8 +54,11 @@ TEST_P(RunEndTest, TheGameHearsTheAppPauseBeforeTheRunEnds) {
 INSTANTIATE_TEST_SUITE_P(Ends, RunEndTest,
                          ::testing::Values(EndCase{"TimeUp", {"--seconds", "0.2"}, nullptr, {"p:pause"}},
                                            EndCase{"GameQuits", {"--seconds", "5"}, nullptr, {"p:pause"}},
-                                           EndCase{"AlreadyPaused", {"--seconds", "0.3"}, "0.1 app-pause\n", {"p:pause"}},
-                                           EndCase{"ResumedThenTimeUp", {"--seconds", "0.3"}, "0.1 app-pause\n0.2 app-resume\n",
+                                           EndCase{
+                                               "AlreadyPaused", {"--seconds", "0.3"}, "0.1 app-pause\n", {"p:pause"}},
+                                           EndCase{"ResumedThenTimeUp",
+                                                   {"--seconds", "0.3"},
+                                                   "0.1 app-pause\n0.2 app-resume\n",
                                                    {"p:pause", "p:resume", "p:pause"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

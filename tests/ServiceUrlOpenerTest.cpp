@@ -27,7 +27,8 @@ protected:
 
     void SetUp() override {
         // Stands in for xdg-open: writes down each argument it gets, one a line.
-        testsupport::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + record + "'\n");
+        testsupport::writeFile(program,
+                               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + record + "'\n");
         chmod(program.c_str(), 0755);
     }
     std::string recorded() {

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "ServiceTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ProcessRunner.h"
+#include "ServiceTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/video/FfmpegVideoPlayer.h"
@@ -15,8 +15,8 @@
 
 using engine::FfmpegVideoPlayer;
 using engine::VideoPlayer;
-using testsupport::LocalHttpServer;
 using testsupport::blueVideo;
+using testsupport::LocalHttpServer;
 
 namespace {
 
@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Videos, BadVideoTest,
     ::testing::Values(BadVideoCase{"NotFound", LocalHttpServer::Mode::Status, nullptr, ""},
                       BadVideoCase{"NotAVideo", LocalHttpServer::Mode::Body, nullptr, "{\"apps\":[]}"},
-                      BadVideoCase{"NothingListening", LocalHttpServer::Mode::Status, "http://127.0.0.1:1/promo.ts", ""},
+                      BadVideoCase{"NothingListening", LocalHttpServer::Mode::Status, "http://127.0.0.1:1/promo.ts",
+                                   ""},
                       BadVideoCase{"LocalFile", LocalHttpServer::Mode::Status, "file:///etc/passwd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,5 @@
-#include "platform/core/Log.h"
 #include "platform/storage/SettingsStore.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 

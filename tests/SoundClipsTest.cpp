@@ -22,12 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Wav {
-    std::string error;  // empty when the file parsed
+    std::string error; // empty when the file parsed
     int format = 0;
     int channels = 0;
     int rate = 0;
     int bits = 0;
-    std::vector<double> samples;  // interleaved, scaled to [-1, 1)
+    std::vector<double> samples; // interleaved, scaled to [-1, 1)
 
     double seconds() const {
         return channels > 0 && rate > 0 ? static_cast<double>(samples.size()) / channels / rate : 0.0;
@@ -122,21 +122,17 @@ double peak(const std::vector<double>& s) {
 }
 
 struct ClipCase {
-    const char* path;  // resource path as the audio manager asks for it
+    const char* path; // resource path as the audio manager asks for it
     double minSeconds;
     double maxSeconds;
     std::uintmax_t maxBytes;
 };
 
 const ClipCase kEffects[] = {
-    {"Audio/SFX/click", 0.02, 0.5, 400'000},
-    {"Audio/SFX/win", 0.5, 4.0, 400'000},
-    {"Audio/SFX/lose", 0.1, 2.0, 400'000},
-    {"Audio/SFX/leave", 0.1, 2.0, 400'000},
-    {"Audio/SFX/pause", 0.1, 2.0, 400'000},
-    {"Audio/SFX/bounce", 0.05, 1.0, 400'000},
-    {"Audio/SFX/particle", 0.2, 2.0, 400'000},
-    {"Audio/SFX/wohoo", 0.3, 2.0, 400'000},
+    {"Audio/SFX/click", 0.02, 0.5, 400'000},       {"Audio/SFX/win", 0.5, 4.0, 400'000},
+    {"Audio/SFX/lose", 0.1, 2.0, 400'000},         {"Audio/SFX/leave", 0.1, 2.0, 400'000},
+    {"Audio/SFX/pause", 0.1, 2.0, 400'000},        {"Audio/SFX/bounce", 0.05, 1.0, 400'000},
+    {"Audio/SFX/particle", 0.2, 2.0, 400'000},     {"Audio/SFX/wohoo", 0.3, 2.0, 400'000},
     {"Audio/SFX/water_splash", 0.2, 2.0, 400'000},
 };
 
@@ -229,4 +225,4 @@ TEST(SynthSoundsTest, WritesTheSameBytesEveryRun) {
     fs::remove_all(fresh);
 }
 
-}  // namespace
+} // namespace

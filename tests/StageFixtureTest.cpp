@@ -19,7 +19,7 @@ constexpr int kHandDrawnStages = 24;
 
 struct Fixture {
     std::string script;
-    double seconds = 0; // from "# seconds S"
+    double seconds = 0;  // from "# seconds S"
     bool sticky = false; // "# sticky": the run starts as a sticky-wall stage
 };
 
@@ -61,6 +61,8 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandDrawn, StageFixtureTest, ::testing::Range(1, kHandDrawnStages + 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Stage" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Stage" + std::to_string(info.param);
+                         });
 
 } // namespace

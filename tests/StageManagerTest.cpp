@@ -21,14 +21,15 @@ protected:
     }
     std::vector<int> startedStages() const {
         std::vector<int> out;
-        for (const auto* l : linesOf("stage_start")) out.push_back(l->fields["bonus"] ? 0 : l->fields["stage"].get<int>());
+        for (const auto* l : linesOf("stage_start"))
+            out.push_back(l->fields["bonus"] ? 0 : l->fields["stage"].get<int>());
         return out;
     }
 };
 
 TEST(StageNumberTest, StoredProgressWrapsOntoTheStages) {
-    const std::pair<int, int> cases[] = {{1, 1},   {5, 5},   {204, 204}, {205, 205}, {206, 1},
-                                         {210, 5}, {410, 205}, {0, 205},  {-1, 204}};
+    const std::pair<int, int> cases[] = {{1, 1},   {5, 5},     {204, 204}, {205, 205}, {206, 1},
+                                         {210, 5}, {410, 205}, {0, 205},   {-1, 204}};
     for (const auto& [progress, stage] : cases) {
         EXPECT_EQ(StageManager::StageNumberOf(progress), stage) << "progress " << progress;
     }
@@ -124,7 +125,8 @@ TEST_F(StageManagerTest, StartingAtTheLastIndexStopsTheLookAheadAndPlaysOn) {
     sm()->StartStage(204);
     int warnings = 0;
     for (const auto& l : logs.lines()) {
-        if (l.level == engine::Log::Level::Warning && l.text.find(" | Therefore break the loop") != std::string::npos) ++warnings;
+        if (l.level == engine::Log::Level::Warning && l.text.find(" | Therefore break the loop") != std::string::npos)
+            ++warnings;
     }
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(caption(), "STAGE 205");

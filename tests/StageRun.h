@@ -8,9 +8,9 @@
 namespace testsupport {
 
 struct StageOutcome {
-    bool won = false;     // the trace shows the win screen
-    int storedStage = 0;  // "Stage" in the settings after the run
-    std::string error;    // the run failed or the stage never started
+    bool won = false;    // the trace shows the win screen
+    int storedStage = 0; // "Stage" in the settings after the run
+    std::string error;   // the run failed or the stage never started
 };
 
 // `sticky` starts it as a sticky-wall stage (the count has reached its trigger).

@@ -17,7 +17,8 @@ namespace {
 TEST(StartUpChainRunTest, ManagersLoadInOrderAndTheMenuFollowsNineTenthsOfASecondLater) {
     TempFolder tmp;
     const std::string trace = tmp.file("trace.jsonl");
-    auto r = runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", tmp.file("data"), "--trace", trace});
+    auto r = runProcess(
+        {SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", tmp.file("data"), "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::vector<std::string> steps;
@@ -62,7 +63,8 @@ TEST_F(StartUpChainTest, LoadingScreenStaysUntilTheMenuAndTheCoverGoesLater) {
     ASSERT_TRUE(runUntil([this] { return ui()->menuToGame && ui()->menuToGame->activeSelf(); }, 600));
     UIManager* u = ui();
     EXPECT_TRUE(u->loadingScreen->activeSelf());
-    for (const auto* screen : {&u->mainMenu, &u->gameplay, &u->paused, &u->leaveConfirm, &u->transition, &u->blackOut}) {
+    for (const auto* screen :
+         {&u->mainMenu, &u->gameplay, &u->paused, &u->leaveConfirm, &u->transition, &u->blackOut}) {
         ASSERT_TRUE(*screen);
         EXPECT_FALSE((*screen)->activeSelf());
         EXPECT_EQ((*screen)->parent(), u->canvas.get());

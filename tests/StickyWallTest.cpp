@@ -1,5 +1,5 @@
-#include "PlayfieldFixture.h"
 #include "playfield/StickyWall.h"
+#include "PlayfieldFixture.h"
 
 using testsupport::PlayfieldTest;
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TemplateFixtures.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/assets/Template.h"
 
 namespace {
 
@@ -183,8 +183,10 @@ TEST_F(TemplateCopyTest, ReferencesOutsideTheCopiedTreeStayAndLeftOutComponentsA
     EXPECT_EQ(copied->data, holder->data);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, engine::Log::Level::Error);
-    EXPECT_NE(log.lines()[0].text.find("Copy of Tree: the component /Tree/Leaf ("), std::string::npos) << log.lines()[0].text;
-    EXPECT_NE(log.lines()[0].text.find("Unlisted) is not a registered component type and was left out"), std::string::npos)
+    EXPECT_NE(log.lines()[0].text.find("Copy of Tree: the component /Tree/Leaf ("), std::string::npos)
+        << log.lines()[0].text;
+    EXPECT_NE(log.lines()[0].text.find("Unlisted) is not a registered component type and was left out"),
+              std::string::npos)
         << log.lines()[0].text;
 }
 

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "EngineTestSupport.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/TemplateAsset.h"
 #include "platform/audio/AudioClipAsset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/render/SpriteAsset.h"
-#include "platform/assets/TemplateAsset.h"
 
 namespace testsupport {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/core/Scene.h"
-#include "platform/assets/Template.h"
 
 namespace {
 
@@ -62,8 +62,10 @@ public:
     nlohmann::json states;
 };
 
-const bool moodNames = engine::ComponentRegistry::defineEnum<LoadMood>({{LoadMood::Calm, "Calm"}, {LoadMood::Wild, "Wild"}});
-const bool markerRegistered = engine::ComponentRegistry::define<LoadMarker>("LoadMarker").field("level", &LoadMarker::level);
+const bool moodNames =
+    engine::ComponentRegistry::defineEnum<LoadMood>({{LoadMood::Calm, "Calm"}, {LoadMood::Wild, "Wild"}});
+const bool markerRegistered =
+    engine::ComponentRegistry::define<LoadMarker>("LoadMarker").field("level", &LoadMarker::level);
 const bool everythingRegistered = engine::ComponentRegistry::define<LoadEverything>("LoadEverything")
                                       .field("flag", &LoadEverything::flag)
                                       .field("count", &LoadEverything::count)
@@ -228,7 +230,8 @@ const BrokenCase kBroken[] = {
     {"syntax error", "{\n  \"name\": \"A\",\n  \"tag\": tru\n}", "line 3, column 13", "invalid literal"},
     {"truncated file", "{\"name\": \"A\"", "line 1, column 13", "unexpected end of input"},
     {"not an object", "[1, 2]", "at /:", "expected an object, got a list"},
-    {"unknown object key", R"({"children": [{"name": "B", "colour": 1}]})", "/children/0/colour", "unknown key \"colour\""},
+    {"unknown object key", R"({"children": [{"name": "B", "colour": 1}]})", "/children/0/colour",
+     "unknown key \"colour\""},
     {"unknown component type", R"({"components": [{"type": "Nope"}]})", "/components/0/type",
      "unknown component type \"Nope\""},
     {"component without type", R"({"components": [{"level": 1}]})", "/components/0:", "has no \"type\""},
@@ -396,8 +399,9 @@ public:
 class TwiceBlinker : public Blinker {};
 class Unregistered : public engine::Component {};
 
-const bool blinkerRegistered =
-    engine::ComponentRegistry::define<Blinker>("Blinker").operation("Blink", &Blinker::Blink).operation("Report", &Blinker::Report);
+const bool blinkerRegistered = engine::ComponentRegistry::define<Blinker>("Blinker")
+                                   .operation("Blink", &Blinker::Blink)
+                                   .operation("Report", &Blinker::Report);
 // Operations of the base class can be registered on the derived type.
 const bool fastBlinkerRegistered = engine::ComponentRegistry::define<FastBlinker>("FastBlinker")
                                        .operation("Blink", &Blinker::Blink)
@@ -417,12 +421,10 @@ TEST_F(TemplateLoadTest, NamedOperationsAreCalledOnTheComponentsOwnType) {
         int reports; // of the target afterwards
     };
     const Case cases[] = {
-        {plain, "Blink", true, 1, 0},
-        {plain, "Report", true, 1, 1},
+        {plain, "Blink", true, 1, 0},   {plain, "Report", true, 1, 1},
         {plain, "Rush", false, 1, 1},  // FastBlinker's, not Blinker's
         {plain, "blink", false, 1, 1}, // names are exact
-        {fast, "Rush", true, 10, 0},
-        {fast, "Blink", true, 11, 0},
+        {fast, "Rush", true, 10, 0},    {fast, "Blink", true, 11, 0},
         {fast, "Report", false, 11, 0}, // not registered on FastBlinker
     };
     for (const Case& c : cases) {

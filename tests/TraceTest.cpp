@@ -21,9 +21,9 @@ using nlohmann::json;
 class TraceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sunnyside-trace-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("sunnyside-trace-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -56,7 +56,10 @@ TEST_F(TraceTest, LinesStartWithTimeFrameAndKindAndAreOnDiskAtOnce) {
     auto trace = open("trace.jsonl");
     trace->write("stage_start", {{"stage", 3}});
     std::uint64_t frame = 0;
-    trace->setClock([&frame] { ++frame; return std::pair{frame / 30.0, frame}; });
+    trace->setClock([&frame] {
+        ++frame;
+        return std::pair{frame / 30.0, frame};
+    });
     trace->write("sound");
     trace->write("effect", {{"name", "splash"}, {"position", {0.5, -1.25}}});
     trace->write("setting", {{"key", "sound"}, {"value", 1}, {"kind", "ignored"}, {"t", -1}});
@@ -85,8 +88,11 @@ TEST_F(TraceTest, SameWritesGiveSameBytes) {
         std::uint64_t frame = 0;
         trace->setClock([&frame] { return std::pair{frame * (1.0 / 30.0), frame}; });
         for (frame = 0; frame < 100; ++frame) {
-            trace->write("effect", {{"x", frame / 7.0f}, {"y", 1.0 / (frame + 3.0)}, {"big", 1e21 * frame},
-                                    {"tiny", 1e-9 / (frame + 1)}, {"nan", std::nan("")}});
+            trace->write("effect", {{"x", frame / 7.0f},
+                                    {"y", 1.0 / (frame + 3.0)},
+                                    {"big", 1e21 * frame},
+                                    {"tiny", 1e-9 / (frame + 1)},
+                                    {"nan", std::nan("")}});
         }
     };
     run("a.jsonl");

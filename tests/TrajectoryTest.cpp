@@ -5,8 +5,8 @@
 
 #include "PlayfieldFixture.h"
 #include "platform/core/Log.h"
-#include "platform/render/ShapeRenderer.h"
 #include "platform/core/Time.h"
+#include "platform/render/ShapeRenderer.h"
 #include "playfield/Trajectory.h"
 
 using testsupport::PlayfieldTest;
@@ -63,7 +63,8 @@ protected:
     void settle() { runFrames(3); }
 
     static Vec2 pixelsOf(Vec2 world) {
-        return {(world.x / kHalfWidth + 1.0f) * 0.5f * kScreenWidth, (world.y / kHalfHeight + 1.0f) * 0.5f * kScreenHeight};
+        return {(world.x / kHalfWidth + 1.0f) * 0.5f * kScreenWidth,
+                (world.y / kHalfHeight + 1.0f) * 0.5f * kScreenHeight};
     }
     void pressAt(Vec2 world) {
         const Vec2 p = pixelsOf(world);
@@ -150,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, TrajectoryPressTest,
 
 struct DragCase {
     const char* name;
-    float length;   // how far the finger is pulled to the left
-    Vec2 velocity;  // the ball's velocity when the press comes
+    float length;  // how far the finger is pulled to the left
+    Vec2 velocity; // the ball's velocity when the press comes
     bool showsDots;
     bool launches;
 };

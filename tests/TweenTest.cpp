@@ -7,10 +7,10 @@
 
 #include "EngineTestSupport.h"
 #include "platform/animation/Ease.h"
-#include "platform/core/Log.h"
-#include "platform/core/Math.h"
 #include "platform/animation/TweenSystem.h"
 #include "platform/animation/Tweens.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 using namespace testsupport;
 using engine::Ease;
@@ -86,7 +86,7 @@ struct TurnCase {
     const char* name;
     bool local;
     float parentRotation;
-    float start;  // world or local, as the tween
+    float start; // world or local, as the tween
     float target;
     float atHalf; // with a linear ease
 };

@@ -8,11 +8,11 @@
 
 #include "EngineTestSupport.h"
 #include "foundation/Enums.h"
-#include "platform/ui/Canvas.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/ui/ScreenImage.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenImage.h"
 #include "playfield/Hand.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
@@ -88,9 +88,9 @@ protected:
 TEST_F(UIBlackOutTest, EachAnimationEndsWithItsHandOver) {
     struct Case {
         const char* name;
-        bool lightsOut;       // "StartBlackout" at a stage start, else "EndBlackout" for the light-on help
-        UISTATE state;        // the screen state when the animation ends
-        bool darknessBefore;  // the darkness was on when the animation began
+        bool lightsOut;      // "StartBlackout" at a stage start, else "EndBlackout" for the light-on help
+        UISTATE state;       // the screen state when the animation ends
+        bool darknessBefore; // the darkness was on when the animation began
         bool darknessAfter, overlayAfter;
     };
     const Case cases[] = {

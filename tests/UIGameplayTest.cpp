@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "EngineTestSupport.h"
-#include "platform/ui/Canvas.h"
+#include "platform/animation/Tweens.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
-#include "platform/animation/Tweens.h"
+#include "platform/ui/Canvas.h"
 #include "screens/UIGameplay.h"
 
 using namespace testsupport;

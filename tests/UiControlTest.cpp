@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
 #include "ProcessRunner.h"
-#include "platform/input/Input.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputTranslator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRect.h"
-#include "platform/input/SdlInputTranslator.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 
@@ -29,9 +29,9 @@ namespace {
 
 using engine::Button;
 using engine::Input;
+using engine::SceneObject;
 using engine::ScreenBox;
 using engine::ScreenInput;
-using engine::SceneObject;
 using engine::Vec2;
 
 // A 540 × 960 screen: one canvas unit is half a pixel.
@@ -86,8 +86,8 @@ struct ClickCase {
     const char* steps; // the button covers 440..640 × 910..1010
     int clicks;
     bool interactable = true;
-    bool overlayAbove = false;   // a capturing canvas drawn over it
-    bool coverAbove = false;     // a press-target panel over it on the same canvas
+    bool overlayAbove = false; // a capturing canvas drawn over it
+    bool coverAbove = false;   // a press-target panel over it on the same canvas
     bool hideAfterFirstFrame = false;
 };
 
@@ -120,17 +120,19 @@ TEST_P(ButtonClickTest, AClickIsAPressAndAReleaseInside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ButtonClickTest,
-    ::testing::Values(ClickCase{"PressAndReleaseInside", "down 540 960; frame; up 545 970; frame", 1},
-                      ClickCase{"PressAndReleaseInOneFrame", "down 450 920; up 630 1000; frame", 1},
-                      ClickCase{"ReleasedOutside", "down 540 960; frame; move 700 960; frame; up 700 960; frame", 0},
-                      ClickCase{"DraggedOutAndBack", "down 540 960; frame; move 900 300; frame; move 600 1000; frame; up 600 1000; frame", 1},
-                      ClickCase{"PressedOutsideReleasedInside", "down 300 960; frame; move 540 960; frame; up 540 960; frame", 0},
-                      ClickCase{"PressOnTheIcon", "down 540 960; frame; up 540 960; frame", 1},
-                      ClickCase{"NotInteractable", "down 540 960; frame; up 540 960; frame", 0, false},
-                      ClickCase{"UnderACapturingOverlay", "down 540 960; frame; up 540 960; frame", 0, true, true},
-                      ClickCase{"UnderAPanel", "down 540 960; frame; up 540 960; frame", 0, true, false, true},
-                      ClickCase{"HiddenWhilePressed", "down 540 960; frame; up 540 960; frame", 0, true, false, false, true},
-                      ClickCase{"TwoClicks", "down 540 960; frame; up 540 960; frame; down 500 950; frame; up 500 950; frame", 2}),
+    ::testing::Values(
+        ClickCase{"PressAndReleaseInside", "down 540 960; frame; up 545 970; frame", 1},
+        ClickCase{"PressAndReleaseInOneFrame", "down 450 920; up 630 1000; frame", 1},
+        ClickCase{"ReleasedOutside", "down 540 960; frame; move 700 960; frame; up 700 960; frame", 0},
+        ClickCase{"DraggedOutAndBack",
+                  "down 540 960; frame; move 900 300; frame; move 600 1000; frame; up 600 1000; frame", 1},
+        ClickCase{"PressedOutsideReleasedInside", "down 300 960; frame; move 540 960; frame; up 540 960; frame", 0},
+        ClickCase{"PressOnTheIcon", "down 540 960; frame; up 540 960; frame", 1},
+        ClickCase{"NotInteractable", "down 540 960; frame; up 540 960; frame", 0, false},
+        ClickCase{"UnderACapturingOverlay", "down 540 960; frame; up 540 960; frame", 0, true, true},
+        ClickCase{"UnderAPanel", "down 540 960; frame; up 540 960; frame", 0, true, false, true},
+        ClickCase{"HiddenWhilePressed", "down 540 960; frame; up 540 960; frame", 0, true, false, false, true},
+        ClickCase{"TwoClicks", "down 540 960; frame; up 540 960; frame; down 500 950; frame; up 500 950; frame", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AButtonPressIsAlsoAPlayFieldPressAndLooksPressedWhileHeld) {
@@ -181,7 +183,8 @@ TEST_P(SwitchChangeTest, TheHandlerRunsOnlyWhenTheShownStateChanges) {
 
 INSTANTIATE_TEST_SUITE_P(States, SwitchChangeTest,
                          ::testing::Values(SwitchCase{"OnToOn", true, true, 0}, SwitchCase{"OnToOff", true, false, 1},
-                                           SwitchCase{"OffToOff", false, false, 0}, SwitchCase{"OffToOn", false, true, 1}),
+                                           SwitchCase{"OffToOff", false, false, 0},
+                                           SwitchCase{"OffToOn", false, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AClickTurnsASwitchOverOnceAndAnInactiveSwitchStays) {
@@ -219,15 +222,17 @@ TEST_P(SliderClampTest, TheValueStaysInItsRange) {
     EXPECT_LE(slider->value(), slider->maxValue());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SliderClampTest,
-    ::testing::Values(SliderCase{"Inside", 0, 10, false, 3.25f, 3.25f}, SliderCase{"BelowTheRange", 0, 10, false, -5, 0},
-                      SliderCase{"AboveTheRange", 0, 10, false, 15, 10}, SliderCase{"WholeNumbersRound", 0, 10, true, 3.6f, 4},
-                      SliderCase{"WholeNumbersClampFirst", 0, 10, true, 10.7f, 10},
-                      SliderCase{"RangeGivenBackwards", 10, 0, false, -1, 0},
-                      SliderCase{"NotANumberIsTheMinimum", 2, 4, false, std::numeric_limits<float>::quiet_NaN(), 2},
-                      SliderCase{"NegativeRange", -3, -1, false, 0, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, SliderClampTest,
+                         ::testing::Values(SliderCase{"Inside", 0, 10, false, 3.25f, 3.25f},
+                                           SliderCase{"BelowTheRange", 0, 10, false, -5, 0},
+                                           SliderCase{"AboveTheRange", 0, 10, false, 15, 10},
+                                           SliderCase{"WholeNumbersRound", 0, 10, true, 3.6f, 4},
+                                           SliderCase{"WholeNumbersClampFirst", 0, 10, true, 10.7f, 10},
+                                           SliderCase{"RangeGivenBackwards", 10, 0, false, -1, 0},
+                                           SliderCase{"NotANumberIsTheMinimum", 2, 4, false,
+                                                      std::numeric_limits<float>::quiet_NaN(), 2},
+                                           SliderCase{"NegativeRange", -3, -1, false, 0, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, ASliderReportsOnlyChangesAndFollowsTheDraggedPointer) {
     // The track spans canvas x 140..940.
@@ -282,12 +287,16 @@ TEST_P(ScreenRectLayoutTest, AnchorsPivotSizeAndScalePlaceTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, ScreenRectLayoutTest,
-    ::testing::Values(LayoutCase{"CentredPoint", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, 1, {440, 910, 200, 100}},
-                      LayoutCase{"StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -200}, {0, 0}, 1, {50, 100, 980, 1720}},
-                      LayoutCase{"TopLeftCorner", {0, 1}, {0, 1}, {0, 1}, {300, 120}, {40, -60}, 1, {40, 1740, 300, 120}},
-                      LayoutCase{"TopBand", {0, 1}, {1, 1}, {0.5f, 1}, {0, 160}, {0, -60}, 1, {0, 1700, 1080, 160}},
-                      LayoutCase{"ScaledAboutThePivot", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {300, 120}, {0, 140}, 2, {240, 140, 600, 240}},
-                      LayoutCase{"ShrunkToNothing", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, 0, {540, 960, 0, 0}}),
+    ::testing::Values(
+        LayoutCase{
+            "CentredPoint", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, 1, {440, 910, 200, 100}},
+        LayoutCase{"StretchedWithMargins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -200}, {0, 0}, 1, {50, 100, 980, 1720}},
+        LayoutCase{"TopLeftCorner", {0, 1}, {0, 1}, {0, 1}, {300, 120}, {40, -60}, 1, {40, 1740, 300, 120}},
+        LayoutCase{"TopBand", {0, 1}, {1, 1}, {0.5f, 1}, {0, 160}, {0, -60}, 1, {0, 1700, 1080, 160}},
+        LayoutCase{
+            "ScaledAboutThePivot", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {300, 120}, {0, 140}, 2, {240, 140, 600, 240}},
+        LayoutCase{
+            "ShrunkToNothing", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, 0, {540, 960, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, ACapturingOverlayBlocksThePlayFieldWhileItIsUp) {
@@ -347,9 +356,8 @@ INSTANTIATE_TEST_SUITE_P(Points, LetterboxPointerTest,
 TEST_F(UiTest, TheSampleScreenTemplateCarriesEveryControlWithItsFields) {
     engine::ResourceStore store(engine, SUNNYSIDE_SOURCE_ASSETS);
     engine::TemplateLoader loader(store.templateScene(), &store);
-    SceneObject& original = loader.build(engine::TemplateLoader::parse(
-                                             testsupport::readFile(SUNNYSIDE_TEST_DATA "/ui/ControlsSample.json")),
-                                         "Sample");
+    SceneObject& original = loader.build(
+        engine::TemplateLoader::parse(testsupport::readFile(SUNNYSIDE_TEST_DATA "/ui/ControlsSample.json")), "Sample");
     SceneObject* copy = engine::Template::copy(original, nullptr);
     runFrames(1);
     auto* panel = copy->find("Canvas/Panel");

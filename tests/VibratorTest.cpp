@@ -44,9 +44,7 @@ protected:
         engine.setTraceWriter({});
     }
 
-    VibrateController* controller() {
-        return scene().createObject("GameManager")->addComponent<VibrateController>();
-    }
+    VibrateController* controller() { return scene().createObject("GameManager")->addComponent<VibrateController>(); }
 
     RecordingVibrator device;
     std::vector<std::int64_t> traced;

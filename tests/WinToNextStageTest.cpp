@@ -19,8 +19,8 @@ TEST(WinToNextStageTest, TheNextStageStartsAfterAThirdOfASecondAndPlayResumesAft
     std::filesystem::create_directories(data);
     const std::string trace = tmp.file("trace.jsonl");
     const std::string script = std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage1.input";
-    auto r = runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "14", "--data-dir", data, "--input", script,
-                         "--trace", trace});
+    auto r = runProcess(
+        {SUNNYSIDE_BINARY, "--headless", "--seconds", "14", "--data-dir", data, "--input", script, "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::optional<double> win, nextStart, resumed;

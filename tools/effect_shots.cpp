@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Camera.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderContext.h"
-#include "platform/assets/ResourceStore.h"
-#include "platform/core/Scene.h"
-#include "platform/assets/Template.h"
 #include "platform/render/WorldRenderer.h"
 
 namespace {
 
 using namespace engine;
 
-const std::vector<std::string> kEffects = {"Crack", "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2",
-                                           "Splash3", "Perfect", "Great", "Cool", "Stop"};
+const std::vector<std::string> kEffects = {"Crack",   "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2",
+                                           "Splash3", "Perfect",  "Great",        "Cool",       "Stop"};
 const std::vector<double> kMoments = {0.07, 0.2, 0.4, 0.7, 1.2};
 constexpr int kPanelW = 270;
 constexpr int kPanelH = 480;

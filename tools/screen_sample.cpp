@@ -14,15 +14,15 @@
 #include <sstream>
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/core/Log.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/core/SceneObject.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateError.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/sdk/LocalClock.h"
 
 namespace {
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     engine.runFrame(0);
     if (hold) {
         engine::Input& input = engine::Input::of(engine);
-        input.pushPointerDown(holdX * static_cast<float>(input.screenWidth()), holdY * static_cast<float>(input.screenHeight()));
+        input.pushPointerDown(holdX * static_cast<float>(input.screenWidth()),
+                              holdY * static_cast<float>(input.screenHeight()));
     }
     render.requestScreenshot(out, 0);
     engine.runFrame(engine::kTicksPerSecond / 30);

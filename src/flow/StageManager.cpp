@@ -10,10 +10,10 @@
 #include "foundation/Const.h"
 #include "foundation/PreLoader.h"
 #include "foundation/QAV.h"
-#include "platform/core/ComponentRegistry.h"
-#include "platform/storage/Settings.h"
 #include "platform/assets/Template.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/storage/Settings.h"
 #include "playfield/Hand.h"
 #include "playfield/Magnet.h"
 #include "resources/AudioManager.h"
@@ -54,8 +54,7 @@ bool activeBelow(const engine::SceneObject& object, const engine::SceneObject& r
 }
 } // namespace
 
-StageManager::StageManager()
-    : stage(Const::MAX_STAGE), stageData(Const::MAX_STAGE), rawStage(Const::MAX_STAGE) {}
+StageManager::StageManager() : stage(Const::MAX_STAGE), stageData(Const::MAX_STAGE), rawStage(Const::MAX_STAGE) {}
 
 void StageManager::LatestStage(int value) {
     ls = value;

@@ -12,7 +12,8 @@ IntegerCollection::Slot& IntegerCollection::Slot::operator=(int value) {
 }
 
 IntegerCollection::Slot IntegerCollection::operator[](std::size_t index) {
-    if (index >= kSize) throw std::out_of_range("IntegerCollection index " + std::to_string(index) + " is outside 0..499");
+    if (index >= kSize)
+        throw std::out_of_range("IntegerCollection index " + std::to_string(index) + " is outside 0..499");
     return Slot(*this, index);
 }
 

@@ -33,8 +33,8 @@ void PreLoader::WarnMissing(const std::string& path) {
     QAV::LogWarning("This Path: " + path + " may not be found, therefore return null");
 }
 
-engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent, engine::Ref<engine::SceneObject> parent,
-                                    std::optional<bool> active) {
+engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
+                                    engine::Ref<engine::SceneObject> parent, std::optional<bool> active) {
     engine::Template* found = LookUpTemplate(path);
     co_await engine::nextPhysicsStep();
 

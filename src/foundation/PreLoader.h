@@ -51,8 +51,8 @@ public:
     }
 
 private:
-    static engine::Routine LoadCopy(std::string path, Act act, bool underParent, engine::Ref<engine::SceneObject> parent,
-                                    std::optional<bool> active);
+    static engine::Routine LoadCopy(std::string path, Act act, bool underParent,
+                                    engine::Ref<engine::SceneObject> parent, std::optional<bool> active);
     static engine::Template* LookUpTemplate(const std::string& path);
     static void WarnMissing(const std::string& path);
 };

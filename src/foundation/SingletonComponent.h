@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,9 +43,7 @@ public:
         return quittingRun_ != 0 && e && quittingRun_ == e->runId();
     }
 
-    void onDestroy() override {
-        quittingRun_ = engine().runId();
-    }
+    void onDestroy() override { quittingRun_ = engine().runId(); }
 
 private:
     static T* findOrCreate() {

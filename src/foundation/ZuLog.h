@@ -13,19 +13,33 @@ public:
     static inline bool debugActive = true;
 
     template <class T>
-    static void D(const T& msg) { write(engine::Log::Level::Info, "[Zu >> DEBUG]: ", msg); }
+    static void D(const T& msg) {
+        write(engine::Log::Level::Info, "[Zu >> DEBUG]: ", msg);
+    }
     template <class T>
-    static void D(const T& msg, std::string_view type) { write(engine::Log::Level::Info, typed(type, "DEBUG"), msg); }
+    static void D(const T& msg, std::string_view type) {
+        write(engine::Log::Level::Info, typed(type, "DEBUG"), msg);
+    }
     template <class T>
-    static void W(const T& msg) { write(engine::Log::Level::Warning, "[Zu >> WARNING]: ", msg); }
+    static void W(const T& msg) {
+        write(engine::Log::Level::Warning, "[Zu >> WARNING]: ", msg);
+    }
     template <class T>
-    static void W(const T& msg, std::string_view type) { write(engine::Log::Level::Warning, typed(type, "WARNING"), msg); }
+    static void W(const T& msg, std::string_view type) {
+        write(engine::Log::Level::Warning, typed(type, "WARNING"), msg);
+    }
     template <class T>
-    static void E(const T& msg) { write(engine::Log::Level::Error, "[Zu >> ERROR]: ", msg); }
+    static void E(const T& msg) {
+        write(engine::Log::Level::Error, "[Zu >> ERROR]: ", msg);
+    }
     template <class T>
-    static void E(const T& msg, std::string_view type) { write(engine::Log::Level::Error, typed(type, "ERROR"), msg); }
+    static void E(const T& msg, std::string_view type) {
+        write(engine::Log::Level::Error, typed(type, "ERROR"), msg);
+    }
     template <class T>
-    static void Dc(const T& msg) { write(engine::Log::Level::Info, "[Zu >> CHRONOS >> UTILITY]: ", msg); }
+    static void Dc(const T& msg) {
+        write(engine::Log::Level::Info, "[Zu >> CHRONOS >> UTILITY]: ", msg);
+    }
 
 private:
     static std::string typed(std::string_view type, std::string_view level) {

@@ -3,16 +3,18 @@
 #include <memory>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ContactEvent.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/ContactEvent.h"
 
 namespace {
 
-const bool registered = engine::ComponentRegistry::define<ContactRelay>("ContactRelay").field("target", &ContactRelay::target);
+const bool registered =
+    engine::ComponentRegistry::define<ContactRelay>("ContactRelay").field("target", &ContactRelay::target);
 
 } // namespace
 
-template <typename Handler> void ContactRelay::relay(Handler handler) {
+template <typename Handler>
+void ContactRelay::relay(Handler handler) {
     engine::SceneObject* to = target.get();
     if (!to || to == &object()) return;
     // A copy: a handler may add or remove components.

@@ -18,5 +18,6 @@ public:
     void onTriggerExit(const engine::ContactEvent& contact) override;
 
 private:
-    template <typename Handler> void relay(Handler handler);
+    template <typename Handler>
+    void relay(Handler handler);
 };

@@ -3,17 +3,17 @@
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ContactEvent.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/ContactEvent.h"
 #include "resources/AudioManager.h"
 #include "resources/ParticleManager.h"
 
 namespace {
 
-const bool particleNames = engine::ComponentRegistry::defineEnum<Enums::PARTICLE>(
-    {{Enums::PARTICLE::BLUE_SPLASH, "BLUE_SPLASH"},
-     {Enums::PARTICLE::YELLOW_SPLASH, "YELLOW_SPLASH"},
-     {Enums::PARTICLE::REDDARK_SPLASH, "REDDARK_SPLASH"}});
+const bool particleNames =
+    engine::ComponentRegistry::defineEnum<Enums::PARTICLE>({{Enums::PARTICLE::BLUE_SPLASH, "BLUE_SPLASH"},
+                                                            {Enums::PARTICLE::YELLOW_SPLASH, "YELLOW_SPLASH"},
+                                                            {Enums::PARTICLE::REDDARK_SPLASH, "REDDARK_SPLASH"}});
 
 const bool registered = engine::ComponentRegistry::define<EggParticle>("EggParticle")
                             .field("particleType", &EggParticle::particleType)

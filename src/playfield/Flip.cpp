@@ -1,12 +1,12 @@
 #include "playfield/Flip.h"
 
-#include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ContactEvent.h"
-#include "platform/input/Input.h"
-#include "platform/ui/ScreenInput.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/core/SceneObject.h"
 #include "platform/animation/Tweens.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/physics/ContactEvent.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/ScreenInput.h"
 
 namespace {
 

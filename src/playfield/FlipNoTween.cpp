@@ -2,11 +2,11 @@
 
 #include "flow/GameManager.h"
 #include "foundation/Enums.h"
-#include "platform/render/Camera.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/input/Input.h"
-#include "platform/ui/ScreenInput.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/ScreenInput.h"
 #include "playfield/Hand.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIGameplay.h"
@@ -33,8 +33,8 @@ void FlipNoTween::update() {
     // An advert that is up takes every press.
     const engine::ScreenInput& field = engine::ScreenInput::of(engine());
     const engine::Vec2 pointer = input.pointerPosition();
-    const float viewportY = cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y
-                                : pointer.y / static_cast<float>(input.screenHeight());
+    const float viewportY =
+        cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y : pointer.y / static_cast<float>(input.screenHeight());
     const bool onPlayField = viewportY <= kPlayFieldTop;
 
     if (field.playFieldPointerPressed() && onPlayField) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/physics/HingeJoint.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/HingeJoint.h"
 
 namespace engine {
 class Camera;

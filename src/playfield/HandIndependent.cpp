@@ -1,10 +1,10 @@
 #include "playfield/HandIndependent.h"
 
 #include "foundation/Chronos.h"
+#include "platform/animation/Tweens.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/animation/Tweens.h"
 #include "resources/ParticleManager.h"
 #include "resources/ResourceManager.h"
 

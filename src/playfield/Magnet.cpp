@@ -5,8 +5,8 @@
 #include "playfield/MagnetBar.h"
 
 namespace {
-const bool poleNames =
-    engine::ComponentRegistry::defineEnum<Magnet::Pole>({{Magnet::Pole::North, "North"}, {Magnet::Pole::South, "South"}});
+const bool poleNames = engine::ComponentRegistry::defineEnum<Magnet::Pole>(
+    {{Magnet::Pole::North, "North"}, {Magnet::Pole::South, "South"}});
 const bool registered = engine::ComponentRegistry::define<Magnet>("Magnet")
                             .field("MagnetForce", &Magnet::MagnetForce)
                             .field("MagneticPole", &Magnet::MagneticPole)

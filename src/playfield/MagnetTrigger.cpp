@@ -1,10 +1,10 @@
 #include "playfield/MagnetTrigger.h"
 
 #include "flow/GameManager.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ContactEvent.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/ContactEvent.h"
 #include "playfield/Magnet.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "flow/GameManager.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/Rigidbody.h"
 #include "playfield/Magnet.h"
 
 namespace {

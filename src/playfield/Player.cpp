@@ -5,10 +5,10 @@
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/PolygonCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
 #include "resources/AudioManager.h"
 #include "resources/ParticleManager.h"
@@ -133,5 +133,6 @@ void Player::Crack() {
     root->setActive(false);
     ResetChild();
     gm->loseStreak = gm->loseStreak + 1;
-    if (SDKController* sdk = SDKController::Instance(); sdk && sdk->adsManager) sdk->adsManager->ShowInterstitial(false);
+    if (SDKController* sdk = SDKController::Instance(); sdk && sdk->adsManager)
+        sdk->adsManager->ShowInterstitial(false);
 }

@@ -1,9 +1,9 @@
 #include "playfield/RecalibrateOriginPos.h"
 
-#include "platform/core/ComponentRegistry.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/core/SceneObject.h"
 #include "platform/animation/Tweens.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
 #include "foundation/QAV.h"
-#include "platform/render/Camera.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ContactEvent.h"
+#include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/ui/ScreenInput.h"
+#include "platform/physics/ContactEvent.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/ScreenInput.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<Trajectory>("Trajectory")
@@ -29,7 +29,8 @@ constexpr float kEarthGravity = -9.81f;
 } // namespace
 
 void Trajectory::start() {
-    cam = engine::Camera::main(engine()) ? engine::Camera::main(engine())->ref<engine::Camera>() : engine::Ref<engine::Camera>();
+    cam = engine::Camera::main(engine()) ? engine::Camera::main(engine())->ref<engine::Camera>()
+                                         : engine::Ref<engine::Camera>();
     ball = object().ref();
     ballRB = object().getComponentRef<engine::Rigidbody>();
 
@@ -74,8 +75,9 @@ void Trajectory::aim() {
     const engine::ScreenInput& field = engine::ScreenInput::of(engine());
 
     const engine::Vec2 pointer = in.pointerPosition();
-    const bool accepted = field.playFieldPointerPressed() && cam->screenToViewport({pointer.x, pointer.y, 0.0f}).y <= kHighestPress &&
-                          !ballIsClicked2 && isGround;
+    const bool accepted = field.playFieldPointerPressed() &&
+                          cam->screenToViewport({pointer.x, pointer.y, 0.0f}).y <= kHighestPress && !ballIsClicked2 &&
+                          isGround;
     if (accepted) firstFingerPos = pointerWorld();
     ballIsClicked = ballIsClicked2 ? true : accepted;
 
@@ -106,7 +108,8 @@ void Trajectory::aim() {
             showDots(false);
             // The egg's parts are bodies of their own, joined to this one: all
             // of them leave at the launch speed, as one egg.
-            for (engine::Rigidbody* part : object().getComponentsInChildren<engine::Rigidbody>()) part->setVelocity(shotForce);
+            for (engine::Rigidbody* part : object().getComponentsInChildren<engine::Rigidbody>())
+                part->setVelocity(shotForce);
         }
     }
 }

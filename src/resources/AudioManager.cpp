@@ -38,23 +38,23 @@ bool inTable(const Table& table, int index) {
 
 std::string AudioManager::SBSFX(int tag) {
     switch (static_cast<Enums::SFX>(tag)) {
-    case Enums::SFX::CLICK: return "click";
-    case Enums::SFX::WIN: return "win";
-    case Enums::SFX::LOSE: return "lose";
-    case Enums::SFX::EXIT: return "leave";
-    case Enums::SFX::PAUSE: return "pause";
-    case Enums::SFX::BOUNCE: return "bounce";
-    case Enums::SFX::PARTICLE: return "particle";
-    case Enums::SFX::WOHOO: return "wohoo";
-    case Enums::SFX::WATER_SPLASH: return "water_splash";
+        case Enums::SFX::CLICK: return "click";
+        case Enums::SFX::WIN: return "win";
+        case Enums::SFX::LOSE: return "lose";
+        case Enums::SFX::EXIT: return "leave";
+        case Enums::SFX::PAUSE: return "pause";
+        case Enums::SFX::BOUNCE: return "bounce";
+        case Enums::SFX::PARTICLE: return "particle";
+        case Enums::SFX::WOHOO: return "wohoo";
+        case Enums::SFX::WATER_SPLASH: return "water_splash";
     }
     return "";
 }
 
 std::string AudioManager::SBBGM(int tag) {
     switch (static_cast<Enums::BGM>(tag)) {
-    case Enums::BGM::BGM: return "bgm";
-    case Enums::BGM::BONUS: return "bonus";
+        case Enums::BGM::BGM: return "bgm";
+        case Enums::BGM::BONUS: return "bonus";
     }
     return "";
 }

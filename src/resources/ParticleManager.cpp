@@ -1,11 +1,11 @@
 #include "resources/ParticleManager.h"
 
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/core/Scene.h"
-#include "platform/assets/Template.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ const bool registered = engine::ComponentRegistry::define<ParticleManager>("Part
 engine::Template* effectTemplate(const std::string& id) {
     engine::ResourceStore* store = engine::ResourceStore::current();
     engine::Template* found = store ? store->findTemplate(ParticleManager::PARTICLE_PATH + id) : nullptr;
-    if (!found) engine::Log::error("Effect \"" + id + "\" not shown: no template at " + ParticleManager::PARTICLE_PATH + id);
+    if (!found)
+        engine::Log::error("Effect \"" + id + "\" not shown: no template at " + ParticleManager::PARTICLE_PATH + id);
     return found;
 }
 
@@ -50,7 +51,8 @@ engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Vec2 ve
     co_await Expire(effect->ref(), std::move(id), lifeTime);
 }
 
-engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Ref<engine::SceneObject> parent, float lifeTime) {
+engine::Routine ParticleManager::_InstantiateVfx(std::string id, engine::Ref<engine::SceneObject> parent,
+                                                 float lifeTime) {
     co_await engine::nextPhysicsStep();
     engine::SceneObject* under = parent.get();
     if (!under) {

@@ -6,13 +6,13 @@
 #include "flow/StageManager.h"
 #include "foundation/PreLoader.h"
 #include "foundation/QAV.h"
-#include "platform/render/Camera.h"
+#include "platform/animation/Tweens.h"
+#include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/assets/Template.h"
-#include "platform/animation/Tweens.h"
 #include "playfield/Hand.h"
 #include "playfield/HandIndependent.h"
 #include "playfield/Player.h"
@@ -31,7 +31,9 @@ const bool registered = engine::ComponentRegistry::define<ResourceManager>("Reso
                             .field("hideParental", &ResourceManager::hideParental)
                             .field("hideInGameProcess", &ResourceManager::hideInGameProcess);
 
-engine::Ref<engine::SceneObject> refOf(engine::SceneObject* o) { return o ? o->ref() : engine::Ref<engine::SceneObject>(); }
+engine::Ref<engine::SceneObject> refOf(engine::SceneObject* o) {
+    return o ? o->ref() : engine::Ref<engine::SceneObject>();
+}
 
 template <class C>
 engine::Ref<C> componentRef(C* c) {

@@ -32,7 +32,8 @@ const std::vector<ChangeText::Review>& ChangeText::Reviews() {
         {"kitty cat", "I give you 5 stars for the cute cat", 5},
         {"no light, no cook", "cooking egg on a blackout isn't a great idea", 4},
         {"Hilarious",
-         "who in the right mind thought that tossing egg everywhere is a great game idea. I've been proven wrong XD", 5},
+         "who in the right mind thought that tossing egg everywhere is a great game idea. I've been proven wrong XD",
+         5},
     };
     return reviews;
 }
@@ -65,7 +66,8 @@ void ChangeText::onEnable() {
             if (!picture) continue;
             if (starReview.size() > kStarPicture) picture->sprite = starReview[kStarPicture];
             const int tint = static_cast<int>(i) < lit ? kLitTint : kUnlitTint;
-            if (colorStar.size() > static_cast<std::size_t>(tint)) picture->color = colorStar[static_cast<std::size_t>(tint)];
+            if (colorStar.size() > static_cast<std::size_t>(tint))
+                picture->color = colorStar[static_cast<std::size_t>(tint)];
         }
     };
     paintStars(0);

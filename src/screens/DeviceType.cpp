@@ -18,7 +18,8 @@ void eachMember(Layout& d, F&& f) {
 
 } // namespace
 
-void FieldCodec<DeviceType>::load(DeviceType& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
+void FieldCodec<DeviceType>::load(DeviceType& out, const nlohmann::json& v, LoadContext& ctx,
+                                  const std::string& where) {
     if (!v.is_object()) field_detail::mismatch(ctx, where, "a card layout {\"type\": ..., \"parent\": ..., ...}", v);
     out = DeviceType{};
     for (auto it = v.begin(); it != v.end(); ++it) {

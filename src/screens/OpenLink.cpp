@@ -2,13 +2,13 @@
 
 #include "foundation/Enums.h"
 #include "foundation/QAV.h"
-#include "platform/ui/Button.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/Settings.h"
 #include "platform/sdk/PlatformServices.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/sdk/Vibrator.h"
+#include "platform/storage/Settings.h"
+#include "platform/ui/Button.h"
 #include "resources/AudioManager.h"
 
 namespace {
@@ -48,7 +48,8 @@ void OpenLink::onTap() { OpenURL(); }
 
 void OpenLink::OpenURL() {
     if (!engine::UrlOpener::isWebAddress(urlAndroid)) {
-        QAV::LogWarning("Link \"" + object().name() + "\": not opening \"" + shown(urlAndroid) + "\", it is not a web address");
+        QAV::LogWarning("Link \"" + object().name() + "\": not opening \"" + shown(urlAndroid) +
+                        "\", it is not a web address");
         return;
     }
     engine::UrlOpener* opener = engine::PlatformServices::current().urls;

@@ -2,9 +2,9 @@
 
 #include "flow/GameManager.h"
 #include "flow/StageManager.h"
+#include "platform/animation/Tweens.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/animation/Tweens.h"
 #include "platform/sdk/Vibrator.h"
 #include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Button.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ScreenText.h"
 
 // The gameplay screen: the pause button, the stage caption, the combo badge, the

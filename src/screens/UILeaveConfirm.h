@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ui/Button.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
-#include "platform/ui/ScreenImage.h"
 #include "platform/render/SpriteAsset.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScreenImage.h"
 
 // The leave confirmation: exit the game (the egg cracks, and the game closes a
 // moment later) or go back to the menu.

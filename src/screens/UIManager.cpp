@@ -8,8 +8,8 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/ui/ScreenInput.h"
 #include "platform/sdk/Vibrator.h"
+#include "platform/ui/ScreenInput.h"
 #include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
@@ -25,11 +25,11 @@ const bool registered = engine::ComponentRegistry::define<UIManager>("UIManager"
 
 const char* stateName(Enums::UISTATE state) {
     switch (state) {
-    case Enums::UISTATE::MENU: return "MENU";
-    case Enums::UISTATE::INGAME: return "INGAME";
-    case Enums::UISTATE::WIN: return "WIN";
-    case Enums::UISTATE::LEAVE: return "LEAVE";
-    case Enums::UISTATE::PAUSE: return "PAUSE";
+        case Enums::UISTATE::MENU: return "MENU";
+        case Enums::UISTATE::INGAME: return "INGAME";
+        case Enums::UISTATE::WIN: return "WIN";
+        case Enums::UISTATE::LEAVE: return "LEAVE";
+        case Enums::UISTATE::PAUSE: return "PAUSE";
     }
     return "OTHER";
 }
@@ -55,7 +55,9 @@ engine::Routine UIManager::Preload() {
     using Quillmoss::PreLoader;
     engine::SceneObject* parent = canvas.get();
     auto into = [](engine::Ref<engine::SceneObject>& field) {
-        return [&field](engine::SceneObject* screen) { field = screen ? screen->ref() : engine::Ref<engine::SceneObject>(); };
+        return [&field](engine::SceneObject* screen) {
+            field = screen ? screen->ref() : engine::Ref<engine::SceneObject>();
+        };
     };
     co_await PreLoader::Load("Prefabs/UI/Loading", into(loadingScreen), parent, true);
     co_await PreLoader::Load("Prefabs/UI/BlackOut", into(blackOut), parent, false);
@@ -72,7 +74,9 @@ engine::Routine UIManager::Preload() {
     uiBlackOut = componentOf<UIBlackOut>(blackOut);
 
     // The managers' preloads, strictly one after another.
-    auto begin = [this](const char* manager) { engine().record("preload", {{"manager", manager}, {"phase", "begin"}}); };
+    auto begin = [this](const char* manager) {
+        engine().record("preload", {{"manager", manager}, {"phase", "begin"}});
+    };
     auto end = [this](const char* manager) { engine().record("preload", {{"manager", manager}, {"phase", "end"}}); };
     begin("AudioManager");
     co_await AudioManager::Instance()->Preload();
@@ -108,35 +112,35 @@ void UIManager::UIState(Enums::UISTATE state) {
 
     SDKController* sdk = SDKController::Instance();
     switch (state) {
-    case Enums::UISTATE::MENU:
-        setShown(gameplay, false);
-        setShown(mainMenu, true);
-        sdk->ShowCPVideo();
-        break;
-    case Enums::UISTATE::INGAME:
-        setShown(gameplay, true);
-        setShown(mainMenu, false);
-        sdk->HideCPVideo();
-        break;
-    case Enums::UISTATE::WIN:
-        AudioManager::Instance()->PlaySound(Enums::SFX::WOHOO);
-        setShown(gameplay, false);
-        setShown(transition, true);
-        if (UITransition* overlay = uiTransition.get()) overlay->NextStage();
-        if (AdsManager* ads = adsManager()) ads->ShowInterstitial(true);
-        sdk->HideCPVideo();
-        break;
-    case Enums::UISTATE::LEAVE:
-        setShown(gameplay, false);
-        setShown(leaveConfirm, true);
-        sdk->HideCPVideo();
-        break;
-    case Enums::UISTATE::PAUSE:
-        engine().time().setTimeScale(0.0f);
-        setShown(gameplay, true);
-        setShown(paused, true);
-        sdk->HideCPVideo();
-        break;
+        case Enums::UISTATE::MENU:
+            setShown(gameplay, false);
+            setShown(mainMenu, true);
+            sdk->ShowCPVideo();
+            break;
+        case Enums::UISTATE::INGAME:
+            setShown(gameplay, true);
+            setShown(mainMenu, false);
+            sdk->HideCPVideo();
+            break;
+        case Enums::UISTATE::WIN:
+            AudioManager::Instance()->PlaySound(Enums::SFX::WOHOO);
+            setShown(gameplay, false);
+            setShown(transition, true);
+            if (UITransition* overlay = uiTransition.get()) overlay->NextStage();
+            if (AdsManager* ads = adsManager()) ads->ShowInterstitial(true);
+            sdk->HideCPVideo();
+            break;
+        case Enums::UISTATE::LEAVE:
+            setShown(gameplay, false);
+            setShown(leaveConfirm, true);
+            sdk->HideCPVideo();
+            break;
+        case Enums::UISTATE::PAUSE:
+            engine().time().setTimeScale(0.0f);
+            setShown(gameplay, true);
+            setShown(paused, true);
+            sdk->HideCPVideo();
+            break;
     }
     currState = state;
     engine().record("ui_state", {{"state", stateName(state)}, {"value", static_cast<int>(state)}});
@@ -152,27 +156,25 @@ void UIManager::update() {
 void UIManager::onBackKey() {
     GameManager* gm = GameManager::Instance();
     switch (currState) {
-    case Enums::UISTATE::MENU:
-        AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
-        engine::Vibrator::vibrate(50);
-        UIState(Enums::UISTATE::LEAVE);
-        break;
-    case Enums::UISTATE::INGAME:
-        if (gm->isGameEnded) return;
-        gm->isGamePaused = true;
-        UIState(Enums::UISTATE::PAUSE);
-        break;
-    case Enums::UISTATE::WIN:
-        gm->ResetGame();
-        UIState(Enums::UISTATE::MENU);
-        break;
-    case Enums::UISTATE::LEAVE:
-        UIState(Enums::UISTATE::MENU);
-        break;
-    case Enums::UISTATE::PAUSE:
-        gm->isGamePaused = false;
-        UIState(Enums::UISTATE::INGAME);
-        break;
+        case Enums::UISTATE::MENU:
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
+            UIState(Enums::UISTATE::LEAVE);
+            break;
+        case Enums::UISTATE::INGAME:
+            if (gm->isGameEnded) return;
+            gm->isGamePaused = true;
+            UIState(Enums::UISTATE::PAUSE);
+            break;
+        case Enums::UISTATE::WIN:
+            gm->ResetGame();
+            UIState(Enums::UISTATE::MENU);
+            break;
+        case Enums::UISTATE::LEAVE: UIState(Enums::UISTATE::MENU); break;
+        case Enums::UISTATE::PAUSE:
+            gm->isGamePaused = false;
+            UIState(Enums::UISTATE::INGAME);
+            break;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "screens/UIMenu.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/sdk/Vibrator.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
-#include "platform/sdk/Vibrator.h"
 #include "resources/AudioManager.h"
 #include "screens/UIManager.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/ui/ScreenImage.h"
 #include "platform/render/SpriteAsset.h"
+#include "platform/ui/ScreenImage.h"
 #include "platform/ui/Switch.h"
 
 // The menu, shown over the live stage: the play button and the sound and

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Button.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
 
 // The pause screen, over the gameplay screen with game time stopped: resume, or
 // go back to the menu.

@@ -34,29 +34,31 @@ Advert::Callbacks AdsManager::callbacks(Advert::Kind kind) {
     const auto weak = self();
     Advert::Callbacks c;
     switch (kind) {
-    case Advert::Kind::Banner:
-        c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnBannerAdLoaded(); });
-        c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
-        c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-        c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnAdClosed(); });
-        c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
-        break;
-    case Advert::Kind::Interstitial:
-        c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
-        c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
-        c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-        c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); });
-        c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
-        c.onFailedToShow = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToShow(e); });
-        break;
-    case Advert::Kind::Rewarded:
-        c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
-        c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToLoad(e); });
-        c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-        c.onClosed = on(weak, [](AdsManager& m) { m.HandleRewardedOnAdClosed(); });
-        c.onEarnedReward = on(weak, [](AdsManager& m) { m.HandleUserEarnedReward(); });
-        c.onFailedToShow = on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToShow(e); });
-        break;
+        case Advert::Kind::Banner:
+            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnBannerAdLoaded(); });
+            c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
+            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnAdClosed(); });
+            c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
+            break;
+        case Advert::Kind::Interstitial:
+            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
+            c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
+            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); });
+            c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
+            c.onFailedToShow = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToShow(e); });
+            break;
+        case Advert::Kind::Rewarded:
+            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
+            c.onFailedToLoad =
+                on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToLoad(e); });
+            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on(weak, [](AdsManager& m) { m.HandleRewardedOnAdClosed(); });
+            c.onEarnedReward = on(weak, [](AdsManager& m) { m.HandleUserEarnedReward(); });
+            c.onFailedToShow =
+                on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToShow(e); });
+            break;
     }
     return c;
 }
@@ -105,7 +107,8 @@ void AdsManager::RequestBanner() {
 void AdsManager::RequestInterstitial() {
     engine::AdNetwork* ads = network();
     if (!ads) return;
-    auto advert = ads->createAdvert(Advert::Kind::Interstitial, INTERSTITIAL_ANDROID, callbacks(Advert::Kind::Interstitial));
+    auto advert =
+        ads->createAdvert(Advert::Kind::Interstitial, INTERSTITIAL_ANDROID, callbacks(Advert::Kind::Interstitial));
     interstitial.store(advert);
     advert->load();
 }

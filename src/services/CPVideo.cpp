@@ -1,13 +1,13 @@
 #include "services/CPVideo.h"
 
 #include "foundation/QAV.h"
-#include "platform/ui/Button.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/ScreenText.h"
-#include "platform/ui/ScreenVideo.h"
 #include "platform/sdk/PlatformServices.h"
 #include "platform/sdk/UrlOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/ScreenVideo.h"
 
 namespace {
 const bool registered = engine::ComponentRegistry::define<CPVideo>("CPVideo")

@@ -78,11 +78,13 @@ void LocalNotificationManager::CreateTimedNotification(int hour) {
     SetMessages();
     auto* n = service();
     if (!n) return;
-    n->registerChannel({channelIdAndroid, "QAV Channel", engine::Notifications::Importance::High, "This channel for QAV Games"});
+    n->registerChannel(
+        {channelIdAndroid, "QAV Channel", engine::Notifications::Importance::High, "This channel for QAV Games"});
     engine::Notifications::Notification reminder;
     reminder.title = title;
     reminder.text = body;
-    reminder.fireTime = engine::LocalClock::plusSeconds(engine::LocalClock::now(), static_cast<std::int64_t>(hour) * 3600);
+    reminder.fireTime =
+        engine::LocalClock::plusSeconds(engine::LocalClock::now(), static_cast<std::int64_t>(hour) * 3600);
     n->send(reminder, channelIdAndroid);
 }
 

@@ -3,14 +3,8 @@
 std::shared_ptr<PushNotificationMessages> PushNotificationMessages::FriendlyReminders() {
     auto messages = std::make_shared<PushNotificationMessages>();
     messages->pushNotificationProperty.t = {
-        "Your egg misses you!",
-        "The pan is still warm",
-        "A sunny day for a stage",
-        "Flippers at the ready",
-        "One more stage?",
-        "Eggs-cellent news",
-        "The hand is waiting",
-        "Time for a quick break",
+        "Your egg misses you!", "The pan is still warm", "A sunny day for a stage", "Flippers at the ready",
+        "One more stage?",      "Eggs-cellent news",     "The hand is waiting",     "Time for a quick break",
     };
     messages->pushNotificationProperty.b = {
         "Come back and land it in the pan - your next stage is waiting.",

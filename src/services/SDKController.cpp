@@ -7,12 +7,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/storage/Settings.h"
 #include "platform/sdk/AppServices.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/HttpClient.h"
 #include "platform/sdk/PlatformServices.h"
 #include "platform/sdk/SocialPlatform.h"
+#include "platform/storage/Settings.h"
 #include "services/AdsManager.h"
 #include "services/CPVideo.h"
 

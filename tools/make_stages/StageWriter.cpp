@@ -68,7 +68,8 @@ json box(float w, float h, bool trigger = false) {
     return b;
 }
 
-json staticPiece(const std::string& name, const json& at, float angle, json scale, const std::string& art, json collider) {
+json staticPiece(const std::string& name, const json& at, float angle, json scale, const std::string& art,
+                 json collider) {
     return {{"name", name},
             {"position", at},
             {"rotation", angle},
@@ -78,8 +79,8 @@ json staticPiece(const std::string& name, const json& at, float angle, json scal
 
 json plank(const json& p) {
     const float len = num(p, "len", 2);
-    return staticPiece("Plank", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1},
-                       "Sprites/plank", box(kPlankLength, kPlankThickness));
+    return staticPiece("Plank", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1}, "Sprites/plank",
+                       box(kPlankLength, kPlankThickness));
 }
 
 json wall(const json& p) {
@@ -121,7 +122,8 @@ json water(const json& p) {
     return {{"name", "Water"},
             {"position", vec(p, "at")},
             {"scale", {w / kWaterWidth, h / kWaterHeight}},
-            {"components", json::array({sprite("Sprites/water", 3), box(kWaterWidth, kWaterHeight * 0.9f, true),
+            {"components", json::array({sprite("Sprites/water", 3),
+                                        box(kWaterWidth, kWaterHeight * 0.9f, true),
                                         {{"type", names::kWater}, {"particleType", kColours[colour - 1]}}})}};
 }
 
@@ -144,21 +146,21 @@ json flipper(const json& p) {
     json art = {{"name", "Paddle"},
                 {"scale", {k, 1}},
                 {"components", json::array({{{"type", names::kSprite},
-                                              {"sprite", {{"asset", "Sprites/flipper"}}},
-                                              // The turning end of the picture; a mirrored picture
-                                              // mirrors its pivot with it.
-                                              {"pivot", {0.1f, 0.5f}},
-                                              {"flipX", pointsLeft},
-                                              {"orderInLayer", 2}}})}};
-    json collider = {{"type", names::kBox},
-                     {"size", {len * 0.9f, kFlipperThickness * 0.7f}},
-                     {"offset", {dir * len * 0.45f, 0}}};
+                                             {"sprite", {{"asset", "Sprites/flipper"}}},
+                                             // The turning end of the picture; a mirrored picture
+                                             // mirrors its pivot with it.
+                                             {"pivot", {0.1f, 0.5f}},
+                                             {"flipX", pointsLeft},
+                                             {"orderInLayer", 2}}})}};
+    json collider = {
+        {"type", names::kBox}, {"size", {len * 0.9f, kFlipperThickness * 0.7f}}, {"offset", {dir * len * 0.45f, 0}}};
     const bool tweened = p.value("drive", std::string("motor")) == "tween";
     // Kicking flippers are golden, so a player tells them from the swinging ones.
     if (tweened) art["components"][0]["color"] = "#FFC860";
     json o = {{"name", "Flipper"}, {"position", vec(p, "at")}, {"children", json::array({art})}};
     if (tweened) {
-        o["components"] = json::array({{{"type", names::kBody}, {"bodyType", "Kinematic"}}, collider,
+        o["components"] = json::array({{{"type", names::kBody}, {"bodyType", "Kinematic"}},
+                                       collider,
                                        {{"type", names::kTweenFlipper}, {"forcePower", num(p, "force", 5)}}});
         return o;
     }
@@ -206,7 +208,8 @@ struct PieceIds {
 
 bool isSouth(const json& p) {
     const std::string pole = p.value("pole", std::string("north"));
-    if (pole != "north" && pole != "south") throw std::runtime_error("a magnet's pole is \"north\" or \"south\": " + p.dump());
+    if (pole != "north" && pole != "south")
+        throw std::runtime_error("a magnet's pole is \"north\" or \"south\": " + p.dump());
     return pole == "south";
 }
 
@@ -214,13 +217,13 @@ bool isSouth(const json& p) {
 // switched on (its own "bar", else the stage's first gate).
 json magnetObject(const std::string& name, const json& at, float angle, bool south, float force, const json& p,
                   const PieceIds& ids) {
-    json components = json::array(
-        {sprite(south ? "Sprites/magnet_south" : "Sprites/magnet_north", 2),
-         box(kMagnetSize * 0.8f, kMagnetSize * 0.7f)});
+    json components = json::array({sprite(south ? "Sprites/magnet_south" : "Sprites/magnet_north", 2),
+                                   box(kMagnetSize * 0.8f, kMagnetSize * 0.7f)});
     json m = {{"type", names::kMagnet}, {"MagnetForce", force}, {"MagneticPole", south ? "South" : "North"}};
     if (south) {
         const std::string bar = p.value("bar", ids.firstBar);
-        if (bar.empty()) throw std::runtime_error("a South magnet needs a gate on its stage to switch it on: " + p.dump());
+        if (bar.empty())
+            throw std::runtime_error("a South magnet needs a gate on its stage to switch it on: " + p.dump());
         m["magnetBar"] = {{"ref", bar}, {"component", names::kMagnetBar}};
     }
     components.push_back(m);
@@ -246,7 +249,8 @@ json group(const json& p, PieceIds& ids) {
     int k = 0;
     for (const json& m : list) {
         // The coil hands out its strength; the magnets' own is only a placeholder.
-        children.push_back(magnetObject("M" + std::to_string(++k), vec(m, "at"), num(m, "angle", 0), isSouth(m), 0, m, ids));
+        children.push_back(
+            magnetObject("M" + std::to_string(++k), vec(m, "at"), num(m, "angle", 0), isSouth(m), 0, m, ids));
     }
     return {{"name", name},
             {"position", vec(p, "at")},
@@ -259,20 +263,19 @@ json spark(const char* name, float x, float y) {
     return {{"name", name},
             {"active", false},
             {"position", {x, y}},
-            {"components",
-             json::array({{{"type", names::kParticles},
-                           {"loop", true},
-                           {"duration", 1.0},
-                           {"rate", 18},
-                           {"maxParticles", 24},
-                           {"seed", 7},
-                           {"lifetime", {0.25, 0.45}},
-                           {"speed", {0.8, 1.8}},
-                           {"size", {0.14, 0.24}},
-                           {"spread", 360},
-                           {"startColors", {"#E8FDFF", "#8FF3FF"}},
-                           {"colorOverLife", {"#FFFFFFFF", "#8FF3FF00"}}},
-                          {{"type", names::kParticleArt}, {"orderInLayer", 4}}})}};
+            {"components", json::array({{{"type", names::kParticles},
+                                         {"loop", true},
+                                         {"duration", 1.0},
+                                         {"rate", 18},
+                                         {"maxParticles", 24},
+                                         {"seed", 7},
+                                         {"lifetime", {0.25, 0.45}},
+                                         {"speed", {0.8, 1.8}},
+                                         {"size", {0.14, 0.24}},
+                                         {"spread", 360},
+                                         {"startColors", {"#E8FDFF", "#8FF3FF"}},
+                                         {"colorOverLife", {"#FFFFFFFF", "#8FF3FF00"}}},
+                                        {{"type", names::kParticleArt}, {"orderInLayer", 4}}})}};
 }
 
 // A gate of a magnet world: the egg passing through its zone switches on the
@@ -301,12 +304,14 @@ json gate(const json& p, PieceIds& ids) {
     return {{"name", name},
             {"position", vec(p, "at")},
             {"rotation", num(p, "angle", 0)},
-            {"components", json::array({box(w, h, true),
-                                        {{"type", names::kMagnetTrigger}},
-                                        {{"type", names::kMagnetBar},
-                                         {"signal", {{"ref", name + "/Signal"}}},
-                                         {"electricMagnet", {{{"ref", name + "/SparkLeft"}}, {{"ref", name + "/SparkRight"}}}}}})},
-            {"children", json::array({field, frame, signal, spark("SparkLeft", -w / 2 + 0.1f, top), spark("SparkRight", w / 2 - 0.1f, top)})}};
+            {"components",
+             json::array({box(w, h, true),
+                          {{"type", names::kMagnetTrigger}},
+                          {{"type", names::kMagnetBar},
+                           {"signal", {{"ref", name + "/Signal"}}},
+                           {"electricMagnet", {{{"ref", name + "/SparkLeft"}}, {{"ref", name + "/SparkRight"}}}}}})},
+            {"children", json::array({field, frame, signal, spark("SparkLeft", -w / 2 + 0.1f, top),
+                                      spark("SparkRight", w / 2 - 0.1f, top)})}};
 }
 
 json piece(const json& p, PieceIds& ids) {
@@ -390,7 +395,8 @@ int writeAll(const json& layouts, const std::filesystem::path& root) {
     // them (all of them when the layouts do not say).
     const std::size_t drawn = list.size();
     const std::size_t repeat = layouts.value("repeat", drawn);
-    if (repeat < 1 || repeat > drawn) throw std::runtime_error("\"repeat\" must lie between 1 and the number of layouts");
+    if (repeat < 1 || repeat > drawn)
+        throw std::runtime_error("\"repeat\" must lie between 1 and the number of layouts");
     for (int n = 1; n <= kStageCount; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
         const json& layout = list[i < drawn ? i : (i - drawn) % repeat];

@@ -12,7 +12,8 @@ namespace solver {
 
 namespace fs = std::filesystem;
 
-AttemptPool::AttemptPool(fs::path workFolder, int jobs) : workFolder_(std::move(workFolder)), jobs_(jobs < 1 ? 1 : jobs) {}
+AttemptPool::AttemptPool(fs::path workFolder, int jobs)
+    : workFolder_(std::move(workFolder)), jobs_(jobs < 1 ? 1 : jobs) {}
 
 std::vector<AttemptResult> AttemptPool::run(const StageSetup& setup, const std::vector<PressPlan>& plans) {
     std::vector<AttemptResult> results(plans.size());

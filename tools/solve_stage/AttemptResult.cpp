@@ -5,8 +5,8 @@ namespace solver {
 nlohmann::json AttemptResult::toJson() const {
     nlohmann::json path_ = nlohmann::json::array();
     for (const EggSample& s : path) path_.push_back({s.t, s.x, s.y});
-    return {{"ran", ran},         {"won", won},          {"winTime", winTime}, {"storedStage", storedStage},
-            {"cracks", cracks},   {"dropTime", dropTime}, {"closest", closest}, {"ending", ending},
+    return {{"ran", ran},       {"won", won},           {"winTime", winTime}, {"storedStage", storedStage},
+            {"cracks", cracks}, {"dropTime", dropTime}, {"closest", closest}, {"ending", ending},
             {"path", path_}};
 }
 

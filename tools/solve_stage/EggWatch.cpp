@@ -4,8 +4,8 @@
 
 #include "foundation/Enums.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Rigidbody.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 

@@ -15,9 +15,9 @@ namespace solver {
 class EggWatch : public engine::EngineSystem {
 public:
     struct Rules {
-        bool stopOnCrack = true;     // a lost egg ends the attempt
-        double lastPress = 0;        // after this nothing more is pressed
-        double stillSeconds = 3.0;   // an egg lying this long outside a win is stuck
+        bool stopOnCrack = true;   // a lost egg ends the attempt
+        double lastPress = 0;      // after this nothing more is pressed
+        double stillSeconds = 3.0; // an egg lying this long outside a win is stuck
     };
 
     EggWatch(engine::Engine& engine, Rules rules, AttemptResult& result);

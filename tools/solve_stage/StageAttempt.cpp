@@ -4,12 +4,12 @@
 
 #include "EggWatch.h"
 #include "platform/app/Application.h"
-#include "platform/core/Engine.h"
 #include "platform/app/LaunchOptions.h"
-#include "platform/core/Log.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/storage/SettingsStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/storage/SettingsStore.h"
 
 namespace solver {
 

@@ -12,9 +12,9 @@ namespace solver {
 struct StageSetup {
     int stage = 1;
     double seconds = 16;
-    bool sticky = false;     // the settings make this start a sticky-wall stage
-    bool stopEarly = true;   // end the run as soon as its outcome is settled
-    std::string script;      // when set, played instead of the plan's presses (drags and all)
+    bool sticky = false;              // the settings make this start a sticky-wall stage
+    bool stopEarly = true;            // end the run as soon as its outcome is settled
+    std::string script;               // when set, played instead of the plan's presses (drags and all)
     std::filesystem::path executable; // the game's resource store is found beside it
 };
 

@@ -34,7 +34,8 @@ std::vector<PressPlan> StageSearch::dropOnlyPlans() const {
             PressPlan({{d, setup_.seconds + 1}})};
 }
 
-std::optional<StageSearch::Found> StageSearch::runBatch(const std::vector<PressPlan>& plans, std::vector<Ranked>& ranked) {
+std::optional<StageSearch::Found> StageSearch::runBatch(const std::vector<PressPlan>& plans,
+                                                        std::vector<Ranked>& ranked) {
     const std::vector<AttemptResult> results = pool_.run(setup_, plans);
     std::optional<Found> best;
     for (std::size_t i = 0; i < plans.size(); ++i) {

@@ -34,9 +34,8 @@ using namespace solver;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]\n"
-                 "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky]\n");
+    std::fprintf(stderr, "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]\n"
+                         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky]\n");
     return 2;
 }
 

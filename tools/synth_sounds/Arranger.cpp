@@ -13,4 +13,4 @@ void Arranger::place(const Sound& note, int bar, double beat, double gain) {
     mix_.mix(note, beats(bar * kBeatsPerBar + beat), gain);
 }
 
-}  // namespace synth
+} // namespace synth

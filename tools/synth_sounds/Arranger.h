@@ -25,4 +25,4 @@ private:
     Sound mix_;
 };
 
-}  // namespace synth
+} // namespace synth

@@ -28,7 +28,7 @@ void Biquad::set(double hz, double q) {
             b1 = -(1.0 + cw);
             b2 = b0;
             break;
-        case Kind::BandPass:  // peak gain 1 at the centre
+        case Kind::BandPass: // peak gain 1 at the centre
             b0 = alpha;
             b1 = 0.0;
             b2 = -alpha;
@@ -50,4 +50,4 @@ double Biquad::process(double x) {
     return y;
 }
 
-}  // namespace synth
+} // namespace synth

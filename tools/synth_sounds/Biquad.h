@@ -19,4 +19,4 @@ private:
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
 };
 
-}  // namespace synth
+} // namespace synth

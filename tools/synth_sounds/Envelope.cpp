@@ -36,4 +36,4 @@ double Envelope::at(double t, double held) const {
     return heldLevel(t) * (0.5 + 0.5 * std::cos(std::numbers::pi * r / release_));
 }
 
-}  // namespace synth
+} // namespace synth

@@ -23,4 +23,4 @@ private:
     double release_;
 };
 
-}  // namespace synth
+} // namespace synth

@@ -9,9 +9,9 @@ namespace synth {
 // loop it joins without a click.
 namespace music {
 
-Sound mainTheme();   // calm, for the menu and the stages
-Sound bonusTheme();  // upbeat, for the bonus stage
+Sound mainTheme();  // calm, for the menu and the stages
+Sound bonusTheme(); // upbeat, for the bonus stage
 
-}  // namespace music
+} // namespace music
 
-}  // namespace synth
+} // namespace synth

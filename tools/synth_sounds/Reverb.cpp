@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<std::size_t, 8> kCombLengths{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr std::array<std::size_t, 4> kAllPassLengths{556, 441, 341, 225};
 
-}  // namespace
+} // namespace
 
 Reverb::Reverb(double room, double damping, double wet)
     : feedback_(0.7 + 0.28 * room), damping_(damping * 0.4), wet_(wet) {}
@@ -54,4 +54,4 @@ void Reverb::apply(Sound& sound) const {
     }
 }
 
-}  // namespace synth
+} // namespace synth

@@ -20,4 +20,4 @@ private:
     double wet_;
 };
 
-}  // namespace synth
+} // namespace synth

@@ -6,8 +6,7 @@
 
 namespace synth {
 
-Sound::Sound(double seconds)
-    : samples_(static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kRate)), 0.0) {}
+Sound::Sound(double seconds) : samples_(static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * kRate)), 0.0) {}
 
 Sound Sound::ofSamples(std::size_t count) {
     Sound s;
@@ -82,4 +81,4 @@ void Sound::normalise(double dbfs) {
     scale(std::pow(10.0, dbfs / 20.0) / p);
 }
 
-}  // namespace synth
+} // namespace synth

@@ -37,4 +37,4 @@ private:
     std::vector<double> samples_;
 };
 
-}  // namespace synth
+} // namespace synth

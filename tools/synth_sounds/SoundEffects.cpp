@@ -25,7 +25,7 @@ double wrap(double phase) { return phase - std::floor(phase); }
 // at zero.
 double onset(double t, double seconds) { return std::min(1.0, t / seconds); }
 
-}  // namespace
+} // namespace
 
 Sound click() {
     Sound out(0.07);
@@ -119,8 +119,8 @@ Sound lose() {
         if (ot >= 0.0) {
             const double f = 330.0 * std::pow(2.0, -7.0 / 12.0 * std::min(1.0, ot / 0.3));
             oopsPhase = wrap(oopsPhase + f * kDt);
-            oops = 0.28 * (std::sin(kTwoPi * oopsPhase) + 0.3 * std::sin(2.0 * kTwoPi * oopsPhase)) *
-                   oopsEnv.at(ot, 0.38);
+            oops =
+                0.28 * (std::sin(kTwoPi * oopsPhase) + 0.3 * std::sin(2.0 * kTwoPi * oopsPhase)) * oopsEnv.at(ot, 0.38);
         }
         out[i] = crunch + thud + oops;
     }
@@ -174,8 +174,8 @@ Sound bounce() {
         const double wobble = 1.0 + 0.03 * std::sin(kTwoPi * 17.0 * t) * std::exp(-t / 0.12);
         const double f = (320.0 + 260.0 * (1.0 - std::exp(-t / 0.045))) * wobble;
         phase = wrap(phase + f * kDt);
-        const double boing = std::sin(kTwoPi * phase) + 0.25 * std::sin(2.0 * kTwoPi * phase) +
-                             0.08 * std::sin(3.0 * kTwoPi * phase);
+        const double boing =
+            std::sin(kTwoPi * phase) + 0.25 * std::sin(2.0 * kTwoPi * phase) + 0.08 * std::sin(3.0 * kTwoPi * phase);
         // The light tap of the shell on the metal.
         const double tap = 0.22 * std::sin(kTwoPi * 1250.0 * t) * std::exp(-t / 0.008) * onset(t, 0.0005);
         out[i] = boing * amp.at(t, 0.2) + tap;
@@ -261,8 +261,8 @@ Sound wohoo() {
                 buzz += std::sin(kTwoPi * phase * h) / (h * std::sqrt(static_cast<double>(h)));
             }
             const double source = buzz * voiced + noise.next() * breath;
-            const double shaped = f1.process(source) + f2.process(source) * 0.6 + f3.process(source) * 0.25 +
-                                  source * 0.05;
+            const double shaped =
+                f1.process(source) + f2.process(source) * 0.6 + f3.process(source) * 0.25 + source * 0.05;
             one[i] = air.process(shaped);
         }
         one.fadeOut(0.05);
@@ -306,4 +306,4 @@ Sound waterSplash() {
     return out;
 }
 
-}  // namespace synth::effects
+} // namespace synth::effects

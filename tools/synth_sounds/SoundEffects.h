@@ -8,16 +8,16 @@ namespace synth {
 // finishes it (offset removal, fades, level).
 namespace effects {
 
-Sound click();        // a button tap: a soft, short pop
-Sound win();          // a short rising fanfare ending on a bright chord
-Sound lose();         // the egg cracks: crunchy shell bits, a thud, a falling "oops"
-Sound leave();        // leaving the game: a falling three-note figure and a whoosh
-Sound pause();        // a two-note chime
-Sound bounce();       // the egg lands on the pan: a springy boing
-Sound particle();     // praise sparkle: a quick rising run of chimes
-Sound wohoo();        // a cheerful "woo-hoo" cheer
-Sound waterSplash();  // the egg drops into water: a splash and bubbles
+Sound click();       // a button tap: a soft, short pop
+Sound win();         // a short rising fanfare ending on a bright chord
+Sound lose();        // the egg cracks: crunchy shell bits, a thud, a falling "oops"
+Sound leave();       // leaving the game: a falling three-note figure and a whoosh
+Sound pause();       // a two-note chime
+Sound bounce();      // the egg lands on the pan: a springy boing
+Sound particle();    // praise sparkle: a quick rising run of chimes
+Sound wohoo();       // a cheerful "woo-hoo" cheer
+Sound waterSplash(); // the egg drops into water: a splash and bubbles
 
-}  // namespace effects
+} // namespace effects
 
-}  // namespace synth
+} // namespace synth

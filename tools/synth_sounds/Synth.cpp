@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kDt = 1.0 / Sound::kRate;
-constexpr double kHighest = 16000.0;  // no partial above this
+constexpr double kHighest = 16000.0; // no partial above this
 
 // Smooths the jump of a naive saw or square (polynomial band-limited step).
 double blep(double phase, double step) {
@@ -41,7 +41,7 @@ double square(double phase, double step) {
 
 double wrap(double phase) { return phase - std::floor(phase); }
 
-}  // namespace
+} // namespace
 
 Synth::Synth(std::uint64_t seed) : noise_(seed) {}
 
@@ -74,8 +74,7 @@ Sound Synth::glock(double hz, double seconds) {
     const double third = hz * 5.4 < kHighest ? 0.1 : 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) * kDt;
-        const double v = std::sin(kTwoPi * hz * t) +
-                         second * std::exp(-t / 0.04) * std::sin(kTwoPi * hz * 2.76 * t) +
+        const double v = std::sin(kTwoPi * hz * t) + second * std::exp(-t / 0.04) * std::sin(kTwoPi * hz * 2.76 * t) +
                          third * std::exp(-t / 0.02) * std::sin(kTwoPi * hz * 5.4 * t);
         out[i] = v * amp.at(t, held);
     }
@@ -90,8 +89,8 @@ Sound Synth::keys(double hz, double seconds) {
         const double t = static_cast<double>(i) * kDt;
         const double index = 0.4 + 1.2 * std::exp(-t / 0.12);
         const double mod = std::sin(kTwoPi * hz * t);
-        const double v = std::sin(kTwoPi * hz * t + index * mod) +
-                         0.15 * std::exp(-t / 0.05) * std::sin(kTwoPi * hz * 7.0 * t);
+        const double v =
+            std::sin(kTwoPi * hz * t + index * mod) + 0.15 * std::exp(-t / 0.05) * std::sin(kTwoPi * hz * 7.0 * t);
         out[i] = v * amp.at(t, seconds);
     }
     return out;
@@ -103,8 +102,7 @@ Sound Synth::marimba(double hz) {
     const Envelope amp(0.002, 0.16, 0.0, 0.05);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) * kDt;
-        const double v = std::sin(kTwoPi * hz * t) +
-                         0.35 * std::exp(-t / 0.03) * std::sin(kTwoPi * hz * 3.93 * t) +
+        const double v = std::sin(kTwoPi * hz * t) + 0.35 * std::exp(-t / 0.03) * std::sin(kTwoPi * hz * 3.93 * t) +
                          0.12 * std::exp(-t / 0.015) * std::sin(kTwoPi * hz * 9.0 * t);
         out[i] = v * amp.at(t, seconds - 0.05);
     }
@@ -122,8 +120,8 @@ Sound Synth::flute(double hz, double seconds) {
         const double vibratoDepth = 0.006 * std::min(1.0, std::max(0.0, (t - 0.18) / 0.25));
         const double f = hz * (1.0 + vibratoDepth * std::sin(kTwoPi * 5.2 * t));
         phase = wrap(phase + f * kDt);
-        const double tone = std::sin(kTwoPi * phase) + 0.18 * std::sin(2.0 * kTwoPi * phase) +
-                            0.06 * std::sin(3.0 * kTwoPi * phase);
+        const double tone =
+            std::sin(kTwoPi * phase) + 0.18 * std::sin(2.0 * kTwoPi * phase) + 0.06 * std::sin(3.0 * kTwoPi * phase);
         const double air = breath.process(noise_.next()) * 0.25;
         out[i] = (tone + air) * amp.at(t, seconds);
     }
@@ -156,8 +154,8 @@ Sound Synth::softBass(double hz, double seconds) {
     const Envelope amp(0.012, 0.5, 0.6, release);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) * kDt;
-        const double v = std::sin(kTwoPi * hz * t) + 0.2 * std::sin(2.0 * kTwoPi * hz * t) +
-                         0.05 * std::sin(3.0 * kTwoPi * hz * t);
+        const double v =
+            std::sin(kTwoPi * hz * t) + 0.2 * std::sin(2.0 * kTwoPi * hz * t) + 0.05 * std::sin(3.0 * kTwoPi * hz * t);
         out[i] = v * amp.at(t, seconds);
     }
     return out;
@@ -259,4 +257,4 @@ Sound Synth::shaker() {
     return out;
 }
 
-}  // namespace synth
+} // namespace synth

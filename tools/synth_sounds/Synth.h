@@ -46,4 +46,4 @@ private:
     Noise noise_;
 };
 
-}  // namespace synth
+} // namespace synth

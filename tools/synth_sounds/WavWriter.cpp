@@ -22,7 +22,7 @@ void putU32(std::string& out, std::uint32_t v) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool WavWriter::write(const std::filesystem::path& path, const Sound& sound) {
     constexpr std::uint16_t kChannels = 1;
@@ -37,7 +37,7 @@ bool WavWriter::write(const std::filesystem::path& path, const Sound& sound) {
     out += "WAVE";
     out += "fmt ";
     putU32(out, 16);
-    putU16(out, 1);  // integer PCM
+    putU16(out, 1); // integer PCM
     putU16(out, kChannels);
     putU32(out, static_cast<std::uint32_t>(Sound::kRate));
     putU32(out, static_cast<std::uint32_t>(Sound::kRate) * kBlockAlign);
@@ -65,4 +65,4 @@ bool WavWriter::write(const std::filesystem::path& path, const Sound& sound) {
     return static_cast<bool>(file);
 }
 
-}  // namespace synth
+} // namespace synth

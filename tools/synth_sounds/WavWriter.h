@@ -13,4 +13,4 @@ public:
     static bool write(const std::filesystem::path& path, const Sound& sound);
 };
 
-}  // namespace synth
+} // namespace synth

@@ -18,7 +18,7 @@
 namespace {
 
 struct Clip {
-    const char* path;  // resource path, without the extension
+    const char* path; // resource path, without the extension
     std::function<synth::Sound()> make;
     bool loops;
 };
@@ -33,7 +33,7 @@ synth::Sound finish(synth::Sound sound, bool loops) {
     return sound;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

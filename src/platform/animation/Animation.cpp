@@ -8,10 +8,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/ScreenGraphic.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/ui/ScreenGraphic.h"
 
 namespace engine {
 
@@ -30,10 +30,14 @@ template <class F>
 void forEachTint(SceneObject& o, F&& f) {
     for (const auto& c : o.components()) {
         if (c->isDestroyed()) continue;
-        if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) f(s->color);
-        else if (auto* t = dynamic_cast<TextRenderer*>(c.get())) f(t->color);
-        else if (auto* sh = dynamic_cast<ShapeRenderer*>(c.get())) f(sh->color);
-        else if (auto* g = dynamic_cast<ScreenGraphic*>(c.get())) f(g->color);
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()))
+            f(s->color);
+        else if (auto* t = dynamic_cast<TextRenderer*>(c.get()))
+            f(t->color);
+        else if (auto* sh = dynamic_cast<ShapeRenderer*>(c.get()))
+            f(sh->color);
+        else if (auto* g = dynamic_cast<ScreenGraphic*>(c.get()))
+            f(g->color);
     }
 }
 
@@ -164,20 +168,16 @@ void Animation::apply(const AnimationState& state, float time) {
         const AnimationState::Track& track = state.tracks[i];
         const AnimationState::Key k = AnimationState::sample(track, time);
         switch (track.property) {
-        case AnimationState::Property::Position: o->setLocalPosition(k.vector); break;
-        case AnimationState::Property::Rotation: o->setLocalRotation(k.vector.x); break;
-        case AnimationState::Property::Scale: o->setLocalScale(k.vector); break;
-        case AnimationState::Property::Color:
-            forEachTint(*o, [&](Color& c) { c = k.color; });
-            break;
-        case AnimationState::Property::Alpha:
-            forEachTintBelow(*o, [&](Color& c) { c.a = k.vector.x; });
-            break;
-        case AnimationState::Property::Active: {
-            const bool on = k.vector.x != 0;
-            if (o->activeSelf() != on) o->setActive(on);
-            break;
-        }
+            case AnimationState::Property::Position: o->setLocalPosition(k.vector); break;
+            case AnimationState::Property::Rotation: o->setLocalRotation(k.vector.x); break;
+            case AnimationState::Property::Scale: o->setLocalScale(k.vector); break;
+            case AnimationState::Property::Color: forEachTint(*o, [&](Color& c) { c = k.color; }); break;
+            case AnimationState::Property::Alpha: forEachTintBelow(*o, [&](Color& c) { c.a = k.vector.x; }); break;
+            case AnimationState::Property::Active: {
+                const bool on = k.vector.x != 0;
+                if (o->activeSelf() != on) o->setActive(on);
+                break;
+            }
         }
     }
 }

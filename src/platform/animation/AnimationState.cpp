@@ -37,7 +37,9 @@ constexpr std::array<std::pair<Ease, const char*>, 11> kEases{{
 std::string at(const std::string& where, std::string_view key) { return where + "/" + std::string(key); }
 std::string at(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
 
-[[noreturn]] void fail(const std::string& where, const std::string& why) { throw AnimationState::FormatError(where, why); }
+[[noreturn]] void fail(const std::string& where, const std::string& why) {
+    throw AnimationState::FormatError(where, why);
+}
 
 float number(const json& v, const std::string& where) {
     if (!v.is_number()) fail(where, "expected a number, got " + v.dump());
@@ -65,7 +67,8 @@ Vec3 vector(const json& v, const std::string& where, bool numberIsUniform) {
         return {s, s, 1};
     }
     if (!v.is_array() || v.size() < 2 || v.size() > 3) {
-        fail(where, std::string("expected [x, y] or [x, y, z]") + (numberIsUniform ? " or a number" : "") + ", got " + v.dump());
+        fail(where, std::string("expected [x, y] or [x, y, z]") + (numberIsUniform ? " or a number" : "") + ", got " +
+                        v.dump());
     }
     return {number(v[0], at(where, 0)), number(v[1], at(where, 1)),
             v.size() == 3 ? number(v[2], at(where, 2)) : (numberIsUniform ? 1.0f : 0.0f)};
@@ -92,15 +95,15 @@ AnimationState::Key readKey(const json& v, Property property, const std::string&
     const json& value = v["value"];
     const std::string valueAt = at(where, "value");
     switch (property) {
-    case Property::Position: key.vector = vector(value, valueAt, false); break;
-    case Property::Scale: key.vector = vector(value, valueAt, true); break;
-    case Property::Rotation:
-    case Property::Alpha: key.vector = {number(value, valueAt), 0, 0}; break;
-    case Property::Color: key.color = color(value, valueAt); break;
-    case Property::Active:
-        if (!value.is_boolean()) fail(valueAt, "expected true or false, got " + value.dump());
-        key.vector = {value.get<bool>() ? 1.0f : 0.0f, 0, 0};
-        break;
+        case Property::Position: key.vector = vector(value, valueAt, false); break;
+        case Property::Scale: key.vector = vector(value, valueAt, true); break;
+        case Property::Rotation:
+        case Property::Alpha: key.vector = {number(value, valueAt), 0, 0}; break;
+        case Property::Color: key.color = color(value, valueAt); break;
+        case Property::Active:
+            if (!value.is_boolean()) fail(valueAt, "expected true or false, got " + value.dump());
+            key.vector = {value.get<bool>() ? 1.0f : 0.0f, 0, 0};
+            break;
     }
     if (auto it = v.find("ease"); it != v.end()) {
         const std::string name = text(*it, at(where, "ease"));
@@ -113,12 +116,12 @@ AnimationState::Key readKey(const json& v, Property property, const std::string&
 
 json keyValue(const AnimationState::Key& key, Property property) {
     switch (property) {
-    case Property::Position:
-    case Property::Scale: return json::array({key.vector.x, key.vector.y, key.vector.z});
-    case Property::Rotation:
-    case Property::Alpha: return key.vector.x;
-    case Property::Color: return key.color.toHex();
-    case Property::Active: return key.vector.x != 0;
+        case Property::Position:
+        case Property::Scale: return json::array({key.vector.x, key.vector.y, key.vector.z});
+        case Property::Rotation:
+        case Property::Alpha: return key.vector.x;
+        case Property::Color: return key.color.toHex();
+        case Property::Active: return key.vector.x != 0;
     }
     return nullptr;
 }

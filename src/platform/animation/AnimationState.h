@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Color.h"
 #include "platform/animation/Ease.h"
+#include "platform/core/Color.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/animation/Animation.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/animation/TweenSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/animation/ParticleSystem.h"
 #include "platform/core/SceneObject.h"
-#include "platform/animation/TweenSystem.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "platform/animation/ParticleRenderer.h"
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/animation/ParticleSystem.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {

@@ -1,16 +1,16 @@
 #include "platform/animation/ParticleScreenRenderer.h"
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenRect.h"
 
 namespace engine {
 
 namespace {
-const bool registered = ComponentRegistry::define<ParticleScreenRenderer>("ParticleScreenRenderer")
-                            .field("color", &ScreenGraphic::color);
+const bool registered =
+    ComponentRegistry::define<ParticleScreenRenderer>("ParticleScreenRenderer").field("color", &ScreenGraphic::color);
 } // namespace
 
 Vec2 ParticleScreenRenderer::pivotOf(const SceneObject& object) {
@@ -30,7 +30,8 @@ std::optional<ParticleSystem::EmitterFrame> ParticleScreenRenderer::emitterOnCan
                                                    static_cast<float>(input.screenHeight()));
     const Vec2 pivot = pivotOf(object());
     const Vec2 local{at.local.x + pivot.x * at.local.w, at.local.y + pivot.y * at.local.h};
-    return ParticleSystem::EmitterFrame{{at.offset.x + local.x * at.scale.x, at.offset.y + local.y * at.scale.y}, at.scale};
+    return ParticleSystem::EmitterFrame{{at.offset.x + local.x * at.scale.x, at.offset.y + local.y * at.scale.y},
+                                        at.scale};
 }
 
 void ParticleScreenRenderer::drawScreen(RenderContext& context, const PixelRect& box, Color tint, Vec2 unitPixels) {

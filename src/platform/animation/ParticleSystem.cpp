@@ -8,18 +8,19 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/ParticleScreenRenderer.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/render/RenderContext.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/RenderContext.h"
 
 namespace engine {
 
 namespace {
 
-const bool shapeNames = ComponentRegistry::defineEnum<ParticleSystem::Shape>({{ParticleSystem::Shape::Circle, "Circle"},
-                                                                              {ParticleSystem::Shape::Square, "Square"},
-                                                                              {ParticleSystem::Shape::Triangle, "Triangle"},
-                                                                              {ParticleSystem::Shape::Spark, "Spark"}});
+const bool shapeNames =
+    ComponentRegistry::defineEnum<ParticleSystem::Shape>({{ParticleSystem::Shape::Circle, "Circle"},
+                                                          {ParticleSystem::Shape::Square, "Square"},
+                                                          {ParticleSystem::Shape::Triangle, "Triangle"},
+                                                          {ParticleSystem::Shape::Spark, "Spark"}});
 const bool registered = ComponentRegistry::define<ParticleSystem>("ParticleSystem")
                             .field("playOnEnable", &ParticleSystem::playOnEnable)
                             .field("startDelay", &ParticleSystem::startDelay)
@@ -67,7 +68,9 @@ Color mixColor(const Color& a, const Color& b, float u) {
 
 Uint8 toByte(float v) { return static_cast<Uint8>(clamp01(v) * 255.0f + 0.5f); }
 
-float ordered(Random& r, Vec2 range) { return range.x == range.y ? range.x : r.range(std::min(range.x, range.y), std::max(range.x, range.y)); }
+float ordered(Random& r, Vec2 range) {
+    return range.x == range.y ? range.x : r.range(std::min(range.x, range.y), std::max(range.x, range.y));
+}
 
 } // namespace
 
@@ -123,8 +126,9 @@ void ParticleSystem::emitOne(float age) {
     p.size = ordered(random_, size);
     p.angle = ordered(random_, rotation);
     p.spin = ordered(random_, spin);
-    p.color = startColors.empty() ? Color::white()
-                                  : startColors[static_cast<std::size_t>(random_.range(0, static_cast<int>(startColors.size())))];
+    p.color = startColors.empty()
+                  ? Color::white()
+                  : startColors[static_cast<std::size_t>(random_.range(0, static_cast<int>(startColors.size())))];
     if (worldSpace && frame_) {
         const Vec2 k = frame_->scale;
         const float scale = std::abs(k.x);
@@ -172,7 +176,8 @@ void ParticleSystem::advance(float gameDt, float realDt) {
             cycleTime_ += window;
             if (rate > 0) {
                 // The k-th particle of the cycle is due at k / rate seconds.
-                const auto due = static_cast<std::int64_t>(std::floor(rate * std::min(cycleTime_, static_cast<double>(duration)) + 1e-4));
+                const auto due = static_cast<std::int64_t>(
+                    std::floor(rate * std::min(cycleTime_, static_cast<double>(duration)) + 1e-4));
                 for (; emittedInCycle_ < due; ++emittedInCycle_) {
                     const double at = static_cast<double>(emittedInCycle_ + 1) / rate;
                     emitOne(static_cast<float>(std::max(0.0, cycleTime_ - at) + (remaining - window)));
@@ -239,47 +244,47 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map, Col
         };
         const float half = s * 0.5f;
         switch (shape) {
-        case Shape::Circle: {
-            const int segments = std::clamp(static_cast<int>(half * unitPixels), 10, 28);
-            vertex({0, 0});
-            for (int i = 0; i < segments; ++i) {
-                const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-                vertex({half * std::cos(a), half * std::sin(a)});
+            case Shape::Circle: {
+                const int segments = std::clamp(static_cast<int>(half * unitPixels), 10, 28);
+                vertex({0, 0});
+                for (int i = 0; i < segments; ++i) {
+                    const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+                    vertex({half * std::cos(a), half * std::sin(a)});
+                }
+                for (int i = 0; i < segments; ++i) {
+                    indices.insert(indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % segments});
+                }
+                break;
             }
-            for (int i = 0; i < segments; ++i) {
-                indices.insert(indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % segments});
+            case Shape::Square:
+            case Shape::Spark: {
+                float w = half;
+                float h = half * aspect;
+                float angle = p.angle;
+                if (shape == Shape::Spark) {
+                    const float v = p.velocity.length();
+                    w = half + 0.5f * v * stretch;
+                    h = half * 0.45f;
+                    angle = v > 1e-6f ? std::atan2(p.velocity.y, p.velocity.x) * 180.0f / kPi : p.angle;
+                }
+                const Vec2 ax = rotateDegrees({w, 0}, angle);
+                const Vec2 ay = rotateDegrees({0, h}, angle);
+                vertex(-ax - ay);
+                vertex(ax - ay);
+                vertex(ax + ay);
+                vertex(-ax + ay);
+                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+                break;
             }
-            break;
-        }
-        case Shape::Square:
-        case Shape::Spark: {
-            float w = half;
-            float h = half * aspect;
-            float angle = p.angle;
-            if (shape == Shape::Spark) {
-                const float v = p.velocity.length();
-                w = half + 0.5f * v * stretch;
-                h = half * 0.45f;
-                angle = v > 1e-6f ? std::atan2(p.velocity.y, p.velocity.x) * 180.0f / kPi : p.angle;
+            case Shape::Triangle: {
+                for (int i = 0; i < 3; ++i) {
+                    const float a = p.angle + 90.0f + 120.0f * static_cast<float>(i);
+                    const Vec2 corner = rotateDegrees({half, 0}, a);
+                    vertex({corner.x, corner.y * aspect});
+                }
+                indices.insert(indices.end(), {base, base + 1, base + 2});
+                break;
             }
-            const Vec2 ax = rotateDegrees({w, 0}, angle);
-            const Vec2 ay = rotateDegrees({0, h}, angle);
-            vertex(-ax - ay);
-            vertex(ax - ay);
-            vertex(ax + ay);
-            vertex(-ax + ay);
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-            break;
-        }
-        case Shape::Triangle: {
-            for (int i = 0; i < 3; ++i) {
-                const float a = p.angle + 90.0f + 120.0f * static_cast<float>(i);
-                const Vec2 corner = rotateDegrees({half, 0}, a);
-                vertex({corner.x, corner.y * aspect});
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2});
-            break;
-        }
         }
     }
     if (indices.empty()) return;

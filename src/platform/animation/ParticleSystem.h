@@ -39,10 +39,10 @@ public:
     // Emission.
     bool playOnEnable = true;
     float startDelay = 0;
-    float duration = 1;     // seconds of one emission cycle
-    bool loop = false;      // cycles again after `duration` (needs a duration above 0)
-    int burst = 0;          // particles at the start of each cycle
-    float rate = 0;         // particles per second during a cycle
+    float duration = 1; // seconds of one emission cycle
+    bool loop = false;  // cycles again after `duration` (needs a duration above 0)
+    int burst = 0;      // particles at the start of each cycle
+    float rate = 0;     // particles per second during a cycle
     int maxParticles = 200;
     bool worldSpace = true;
     bool realTime = false;
@@ -50,26 +50,26 @@ public:
 
     // Where and how fast they start. Ranges are [min, max]; directions are degrees
     // (0 along +x, 90 up) in the object's frame.
-    float radius = 0;       // emitted from a disc of this radius around the object
-    bool radial = false;    // heading out from the centre instead of along `direction`
+    float radius = 0;    // emitted from a disc of this radius around the object
+    bool radial = false; // heading out from the centre instead of along `direction`
     float direction = 90;
-    float spread = 360;     // full width of the cone of directions
+    float spread = 360; // full width of the cone of directions
     Vec2 lifetime{1, 1};
     Vec2 speed{1, 1};
-    Vec2 size{0.1f, 0.1f};  // world units across (times the object's scale)
-    Vec2 rotation{0, 0};    // start angle
-    Vec2 spin{0, 0};        // degrees per second
+    Vec2 size{0.1f, 0.1f}; // world units across (times the object's scale)
+    Vec2 rotation{0, 0};   // start angle
+    Vec2 spin{0, 0};       // degrees per second
 
     // Motion.
-    Vec2 gravity{0, 0};     // world units per second squared
-    float drag = 0;         // share of the speed lost per second
+    Vec2 gravity{0, 0}; // world units per second squared
+    float drag = 0;     // share of the speed lost per second
 
     // Look. The start colour is one of `startColors` (white when empty), times the
     // gradient `colorOverLife` (evenly spaced over the life; white when empty);
     // the size is multiplied by `sizeOverLife` (evenly spaced; 1 when empty).
     Shape shape = Shape::Circle;
-    float aspect = 1;       // height over width of squares and triangles
-    float stretch = 0;      // sparks: extra length per unit of speed, seconds
+    float aspect = 1;  // height over width of squares and triangles
+    float stretch = 0; // sparks: extra length per unit of speed, seconds
     std::vector<Color> startColors;
     std::vector<Color> colorOverLife;
     std::vector<float> sizeOverLife;

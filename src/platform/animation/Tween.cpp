@@ -46,32 +46,19 @@ void Tween::State::writeAt(float t) {
     SceneObject* o = target.get();
     if (!o) return;
     switch (property) {
-    case Property::PositionX: {
-        Vec3 p = o->position();
-        p.x = lerp(from.x, to.x, e);
-        o->setPosition(p);
-        break;
-    }
-    case Property::Position:
-        o->setPosition(lerp3(from, to, e));
-        break;
-    case Property::LocalPosition:
-        o->setLocalPosition(lerp3(from, to, e));
-        break;
-    case Property::Rotation:
-        o->setRotation(from.x + deltaAngle(from.x, to.x) * e);
-        break;
-    case Property::LocalRotation:
-        o->setLocalRotation(from.x + deltaAngle(from.x, to.x) * e);
-        break;
-    case Property::Scale:
-        o->setLocalScale(lerp3(from, to, e));
-        break;
-    case Property::PunchScale:
-        o->setLocalScale(from + punch * punchWave(e, vibrato, elasticity));
-        break;
-    case Property::Value:
-        break;
+        case Property::PositionX: {
+            Vec3 p = o->position();
+            p.x = lerp(from.x, to.x, e);
+            o->setPosition(p);
+            break;
+        }
+        case Property::Position: o->setPosition(lerp3(from, to, e)); break;
+        case Property::LocalPosition: o->setLocalPosition(lerp3(from, to, e)); break;
+        case Property::Rotation: o->setRotation(from.x + deltaAngle(from.x, to.x) * e); break;
+        case Property::LocalRotation: o->setLocalRotation(from.x + deltaAngle(from.x, to.x) * e); break;
+        case Property::Scale: o->setLocalScale(lerp3(from, to, e)); break;
+        case Property::PunchScale: o->setLocalScale(from + punch * punchWave(e, vibrato, elasticity)); break;
+        case Property::Value: break;
     }
 }
 
@@ -83,32 +70,19 @@ void Tween::State::writeEnd() {
     SceneObject* o = target.get();
     if (!o) return;
     switch (property) {
-    case Property::PositionX: {
-        Vec3 p = o->position();
-        p.x = to.x;
-        o->setPosition(p);
-        break;
-    }
-    case Property::Position:
-        o->setPosition(to);
-        break;
-    case Property::LocalPosition:
-        o->setLocalPosition(to);
-        break;
-    case Property::Rotation:
-        o->setRotation(to.x);
-        break;
-    case Property::LocalRotation:
-        o->setLocalRotation(to.x);
-        break;
-    case Property::Scale:
-        o->setLocalScale(to);
-        break;
-    case Property::PunchScale:
-        o->setLocalScale(from);
-        break;
-    case Property::Value:
-        break;
+        case Property::PositionX: {
+            Vec3 p = o->position();
+            p.x = to.x;
+            o->setPosition(p);
+            break;
+        }
+        case Property::Position: o->setPosition(to); break;
+        case Property::LocalPosition: o->setLocalPosition(to); break;
+        case Property::Rotation: o->setRotation(to.x); break;
+        case Property::LocalRotation: o->setLocalRotation(to.x); break;
+        case Property::Scale: o->setLocalScale(to); break;
+        case Property::PunchScale: o->setLocalScale(from); break;
+        case Property::Value: break;
     }
 }
 

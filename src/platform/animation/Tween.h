@@ -28,18 +28,18 @@ public:
     struct State {
         Property property = Property::Position;
         Ref<SceneObject> target;
-        bool bound = false;      // made for an object: ends quietly once that object is gone
-        Vec3 from{}, to{};       // angles and plain values use x
+        bool bound = false; // made for an object: ends quietly once that object is gone
+        Vec3 from{}, to{};  // angles and plain values use x
         Vec3 punch{};
         int vibrato = 10;
         float elasticity = 1.0f;
         std::function<void(float)> setter; // Value tweens
         float duration = 0;
         float delay = 0;
-        double elapsed = 0;      // seconds on the tween's clock since the first advance, delay included
+        double elapsed = 0; // seconds on the tween's clock since the first advance, delay included
         Ease ease = Ease::OutQuad;
         bool realtime = false;
-        bool finished = false;   // completed, killed or dropped
+        bool finished = false; // completed, killed or dropped
         std::function<void()> completion;
 
         // Writes the value at time progress t (0..1, before easing) onto the target.

@@ -68,9 +68,8 @@ int TweenSystem::count(const SceneObject* target) const {
 }
 
 std::size_t TweenSystem::runningCount() const {
-    return static_cast<std::size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& s) {
-        return !s->finished && (!s->bound || s->target);
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        tweens_.begin(), tweens_.end(), [](const auto& s) { return !s->finished && (!s->bound || s->target); }));
 }
 
 void TweenSystem::advance(float gameDt, float realDt) {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/animation/Tween.h"
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
-#include "platform/animation/Tween.h"
 
 namespace engine {
 

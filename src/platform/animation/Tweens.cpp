@@ -1,8 +1,8 @@
 #include "platform/animation/Tweens.h"
 
+#include "platform/animation/TweenSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/animation/TweenSystem.h"
 
 namespace engine::Tweens {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/core/Math.h"
 #include "platform/animation/Tween.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

@@ -6,29 +6,28 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/app/HeadlessDriver.h"
+#include "platform/app/WindowedDriver.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/TemplateDump.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
-#include "platform/app/HeadlessDriver.h"
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
-#include "platform/render/Letterbox.h"
-#include "platform/core/Log.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/assets/ResourceStore.h"
-#include "platform/storage/Settings.h"
-#include "platform/storage/SettingsStore.h"
-#include "platform/assets/TemplateDump.h"
-#include "platform/core/Trace.h"
-#include "platform/app/WindowedDriver.h"
-#include "platform/sdk/GamepadVibrator.h"
-#include "platform/input/Input.h"
 #include "platform/input/SdlInputTranslator.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/sdk/AdMode.h"
 #include "platform/sdk/DueNotifications.h"
+#include "platform/sdk/GamepadVibrator.h"
 #include "platform/sdk/LocalClock.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/LocalServices.h"
+#include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
 
 namespace engine {
 
@@ -138,8 +137,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     }
     // Headless runs and --mute open no audio device; their sounds still play on
     // the clock and reach the trace. Vibration rumbles a gamepad in a window.
-    auto audio = std::make_unique<AudioSystem>(
-        *engine, options.headless || options.mute ? AudioSystem::Output::Silent : AudioSystem::Output::Device);
+    auto audio = std::make_unique<AudioSystem>(*engine, options.headless || options.mute ? AudioSystem::Output::Silent
+                                                                                         : AudioSystem::Output::Device);
     if (options.mute) Log::info("Sound is off (--mute)");
     std::unique_ptr<GamepadVibrator> gamepad;
     if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();

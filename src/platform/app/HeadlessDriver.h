@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/input/InputScript.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputScript.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class HeadlessDriver {
 public:
     struct Settings {
         Ticks frameStep = kTicksPerSecond / 30;
-        std::optional<Ticks> stopAfter;            // real time
+        std::optional<Ticks> stopAfter; // real time
         std::optional<std::uint64_t> stopAfterFrames;
     };
     using EventSink = std::function<void(const ScriptEvent&)>;

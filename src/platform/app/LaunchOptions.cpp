@@ -95,7 +95,8 @@ std::string parseSize(std::string_view text, LaunchOptions& options) {
         w = parseInteger<int>(text.substr(0, x));
         h = parseInteger<int>(text.substr(x + 1));
     }
-    if (!w || !h || *w <= 0 || *h <= 0) return got("expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960)", text);
+    if (!w || !h || *w <= 0 || *h <= 0)
+        return got("expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960)", text);
     options.width = w;
     options.height = h;
     return {};
@@ -104,7 +105,10 @@ std::string parseSize(std::string_view text, LaunchOptions& options) {
 // The one table of flags: parsing and the help text both come from it.
 const Flag kFlags[] = {
     {"--headless", nullptr, "run without a window or audio device, on the virtual clock",
-     [](ParseState& s, std::string_view) { s.options.headless = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.headless = true;
+         return std::string();
+     }},
     {"--frame-dt", "S", "frame step of the virtual clock in seconds (default exactly 1/30)",
      [](ParseState& s, std::string_view v) {
          auto dt = parseDouble(v);
@@ -169,19 +173,37 @@ const Flag kFlags[] = {
     {"--cp-url", "URL", "cross-promotion endpoint",
      [](ParseState& s, std::string_view v) { return setPath(s.options.cpUrl, v, "an address"); }},
     {"--fullscreen", nullptr, "start full screen",
-     [](ParseState& s, std::string_view) { s.options.fullscreen = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.fullscreen = true;
+         return std::string();
+     }},
     {"--windowed", nullptr, "start in a window",
-     [](ParseState& s, std::string_view) { s.options.windowed = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.windowed = true;
+         return std::string();
+     }},
     {"--mute", nullptr, "play no sound",
-     [](ParseState& s, std::string_view) { s.options.mute = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.mute = true;
+         return std::string();
+     }},
     {"--offline", nullptr, "behave as if there were no network (adverts, sign-in and downloads fail)",
-     [](ParseState& s, std::string_view) { s.options.offline = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.offline = true;
+         return std::string();
+     }},
     {"--due-notifications", nullptr, "print and show (notify-send) the reminders that have fallen due, then exit",
-     [](ParseState& s, std::string_view) { s.options.dueNotifications = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.options.dueNotifications = true;
+         return std::string();
+     }},
     {"--dump-template", "PATH", "print the object template at resource path PATH as loaded, and exit",
      [](ParseState& s, std::string_view v) { return setPath(s.options.dumpTemplate, v, "a resource path"); }},
     {"--help", nullptr, "print this help and exit",
-     [](ParseState& s, std::string_view) { s.help = true; return std::string(); }},
+     [](ParseState& s, std::string_view) {
+         s.help = true;
+         return std::string();
+     }},
 };
 
 const Flag* findFlag(std::string_view name) {
@@ -193,7 +215,8 @@ const Flag* findFlag(std::string_view name) {
 
 // Checks between flags, once every flag has been read.
 std::string crossCheck(const LaunchOptions& o) {
-    if (!o.screenshotFile.empty() && !o.screenshotAt) return "--screenshot: needs --at S, the time of the frame to write";
+    if (!o.screenshotFile.empty() && !o.screenshotAt)
+        return "--screenshot: needs --at S, the time of the frame to write";
     if (o.screenshotAt && o.screenshotFile.empty()) return "--at: only valid together with --screenshot FILE";
     if (o.seconds && o.frames) return "--seconds and --frames: give one or the other, not both";
     if (o.fullscreen && o.windowed) return "--fullscreen and --windowed: give one or the other, not both";

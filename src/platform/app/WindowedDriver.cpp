@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
 #include "platform/core/Log.h"
-#include "platform/render/RenderSystem.h"
+#include "platform/input/Input.h"
 #include "platform/input/SdlInputTranslator.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/RenderSystem.h"
 
 namespace engine {
 
@@ -19,7 +19,8 @@ WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engi
 
 WindowedDriver::~WindowedDriver() {
     // The render system's textures belong to the window's renderer.
-    if (RenderSystem* render = RenderSystem::find(engine_); render && render->renderer() == renderer_) render->useWindow(nullptr);
+    if (RenderSystem* render = RenderSystem::find(engine_); render && render->renderer() == renderer_)
+        render->useWindow(nullptr);
     translator_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -32,7 +33,8 @@ bool WindowedDriver::displayAvailable(std::string& reason) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool hasDisplay = (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
     if (!hasDisplay) {
-        reason = "sunnyside: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it with --headless to play without a window";
+        reason = "sunnyside: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it with --headless to "
+                 "play without a window";
         return false;
     }
     return true;
@@ -42,7 +44,8 @@ bool WindowedDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("sunnyside: cannot open the display (") + SDL_GetError() + "); run it with --headless to play without a window";
+        error = std::string("sunnyside: cannot open the display (") + SDL_GetError() +
+                "); run it with --headless to play without a window";
         return false;
     }
     sdlStarted_ = true;
@@ -51,11 +54,13 @@ bool WindowedDriver::open(std::string& error) {
     window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
                                settings_.height, flags);
     if (!window_) {
-        error = std::string("sunnyside: cannot open a window (") + SDL_GetError() + "); run it with --headless to play without a window";
+        error = std::string("sunnyside: cannot open a window (") + SDL_GetError() +
+                "); run it with --headless to play without a window";
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(window_, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) {
         error = std::string("sunnyside: cannot draw in the window (") + SDL_GetError() + ")";
@@ -92,26 +97,23 @@ bool WindowedDriver::pollEvents() {
     bool open = true;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            open = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.postAppPause(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine_.appPaused()) engine_.postAppPause(false);
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
-                e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-                syncSizes();
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
-                toggleFullscreen();
-                continue;
-            }
-            break;
-        default:
-            break;
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.postAppPause(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine_.appPaused()) engine_.postAppPause(false);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                    e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    syncSizes();
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
+                    toggleFullscreen();
+                    continue;
+                }
+                break;
+            default: break;
         }
         if (translator_) translator_->handle(e);
         if (eventHook_) eventHook_(e);

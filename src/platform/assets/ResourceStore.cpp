@@ -4,11 +4,11 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateError.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 
 namespace engine {
 
@@ -23,9 +23,9 @@ const std::initializer_list<const char*>& extensionsOf(AssetKind kind) {
     static const std::initializer_list<const char*> clips = {".wav", ".ogg"};
     static const std::initializer_list<const char*> sprites = {".svg", ".png"};
     switch (kind) {
-    case AssetKind::Template: return templates;
-    case AssetKind::AudioClip: return clips;
-    case AssetKind::Sprite: break;
+        case AssetKind::Template: return templates;
+        case AssetKind::AudioClip: return clips;
+        case AssetKind::Sprite: break;
     }
     return sprites;
 }
@@ -46,7 +46,8 @@ void ResourceStore::setCurrent(ResourceStore* store) { g_current = store; }
 
 std::string ResourceStore::pathProblem(std::string_view path) {
     if (path.empty()) return "the resource path is empty";
-    if (path.find('\\') != std::string_view::npos) return "the resource path \"" + std::string(path) + "\" contains '\\'";
+    if (path.find('\\') != std::string_view::npos)
+        return "the resource path \"" + std::string(path) + "\" contains '\\'";
     if (path.find('\0') != std::string_view::npos) return "the resource path contains a NUL character";
     if (path.front() == '/') return "the resource path \"" + std::string(path) + "\" is absolute";
     std::string_view rest = path;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/audio/AudioClipAsset.h"
 #include "platform/assets/LoadContext.h"
+#include "platform/audio/AudioClipAsset.h"
 #include "platform/render/SpriteAsset.h"
 
 namespace engine {

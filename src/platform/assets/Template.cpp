@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/assets/CopyContext.h"
 #include "platform/assets/DumpContext.h"
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -58,7 +58,9 @@ struct TreeCopier {
 
 } // namespace
 
-SceneObject* Template::instantiate(SceneObject* parent, bool keepLocal) const { return copy(*root_, parent, keepLocal); }
+SceneObject* Template::instantiate(SceneObject* parent, bool keepLocal) const {
+    return copy(*root_, parent, keepLocal);
+}
 
 SceneObject* Template::copy(const SceneObject& original, SceneObject* parent, bool keepLocal) {
     Scene& scene = parent ? parent->scene() : original.scene().engine().scene();

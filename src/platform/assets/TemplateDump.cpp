@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string>
 
-#include "platform/core/ComponentRegistry.h"
-#include "platform/core/Engine.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 
 namespace engine {
 

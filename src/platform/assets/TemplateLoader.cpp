@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/assets/ResourceStore.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/FieldCodec.h"
-#include "platform/assets/ResourceStore.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {
 
-using nlohmann::json;
 using field_detail::at;
 using field_detail::mismatch;
+using nlohmann::json;
 
 TemplateLoader::TemplateLoader(Scene& scene, const ResourceStore* assets) : scene_(scene), assets_(assets) {}
 
@@ -105,8 +105,9 @@ SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, 
             if (!v.is_array()) mismatch(*this, place, "a list of objects", v);
             for (std::size_t i = 0; i < v.size(); ++i) buildObject(v[i], object, at(place, i), "Object");
         } else {
-            fail(place, "unknown key \"" + key + "\" (an object has name, tag, active, position, rotation, scale, "
-                        "components and children)");
+            fail(place, "unknown key \"" + key +
+                            "\" (an object has name, tag, active, position, rotation, scale, "
+                            "components and children)");
         }
     }
     return *object;
@@ -160,19 +161,24 @@ SceneObject& TemplateLoader::findObject(std::string_view path, const std::string
         }
         if (!next) {
             fail(where, "the reference \"" + std::string(path) + "\" leads nowhere: no object named \"" +
-                            std::string(part) + "\" under \"" + (node == root_ ? std::string(".") : node->name()) + "\"");
+                            std::string(part) + "\" under \"" + (node == root_ ? std::string(".") : node->name()) +
+                            "\"");
         }
         node = next;
         rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        if (slash != std::string_view::npos && rest.empty()) fail(where, "the reference \"" + std::string(path) + "\" ends in '/'");
+        if (slash != std::string_view::npos && rest.empty())
+            fail(where, "the reference \"" + std::string(path) + "\" ends in '/'");
     }
     return *node;
 }
 
 std::filesystem::path TemplateLoader::findAsset(std::string_view path, AssetKind kind, const std::string& where) {
     if (std::string problem = ResourceStore::pathProblem(path); !problem.empty()) fail(where, problem);
-    const char* what = kind == AssetKind::Template ? "template" : kind == AssetKind::AudioClip ? "sound clip" : "sprite";
-    if (!assets_) fail(where, std::string("no resource store to find the ") + what + " \"" + std::string(path) + "\" in");
+    const char* what = kind == AssetKind::Template    ? "template"
+                       : kind == AssetKind::AudioClip ? "sound clip"
+                                                      : "sprite";
+    if (!assets_)
+        fail(where, std::string("no resource store to find the ") + what + " \"" + std::string(path) + "\" in");
     auto file = assets_->fileOf(path, kind);
     if (!file) fail(where, std::string("there is no ") + what + " \"" + std::string(path) + "\"");
     return *file;

@@ -60,10 +60,10 @@ private:
         float volumeScale = 1.0f;
         bool oneShot = false;
         std::uint64_t startFrame = 0; // frame in which it started: it advances from the next one
-        int channel = -1;              // mixer channel, while a device plays it
-        bool channelLoops = false;     // the channel was started looping
-        int appliedVolume = -1;        // mixer volume last set on the channel
-        bool awaitsDevice = false;     // started during the global pause: goes to the device when it lifts
+        int channel = -1;             // mixer channel, while a device plays it
+        bool channelLoops = false;    // the channel was started looping
+        int appliedVolume = -1;       // mixer volume last set on the channel
+        bool awaitsDevice = false;    // started during the global pause: goes to the device when it lifts
     };
 
     void startVoice(Voice voice);

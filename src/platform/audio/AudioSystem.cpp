@@ -37,14 +37,11 @@ void quietenAlsa() {
     // Kept loaded: SDL opens the same library and the handler must stay in place.
 }
 
-int mixerVolume(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 } // namespace
 
-AudioSystem::AudioSystem(Engine& engine, Output output)
-    : engine_(engine), lastRealTicks_(engine.time().realTicks()) {
+AudioSystem::AudioSystem(Engine& engine, Output output) : engine_(engine), lastRealTicks_(engine.time().realTicks()) {
     systems().push_back(this);
     engine_.addSystem(this);
     if (output == Output::Device) openDevice();
@@ -243,8 +240,10 @@ void AudioSystem::applyPause(bool paused) {
                 continue;
             }
             if (v.channel < 0) continue;
-            if (paused) Mix_Pause(v.channel);
-            else Mix_Resume(v.channel);
+            if (paused)
+                Mix_Pause(v.channel);
+            else
+                Mix_Resume(v.channel);
         }
     }
 }

@@ -74,23 +74,23 @@ nlohmann::json dumpObject(const SceneObject& o, const DumpContext& dc) {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Bool: return "bool";
-    case FieldKind::Int: return "int";
-    case FieldKind::Float: return "float";
-    case FieldKind::Double: return "double";
-    case FieldKind::String: return "string";
-    case FieldKind::Enum: return "enum";
-    case FieldKind::Vec2: return "vec2";
-    case FieldKind::Vec3: return "vec3";
-    case FieldKind::Color: return "color";
-    case FieldKind::ObjectRef: return "object reference";
-    case FieldKind::ComponentRef: return "component reference";
-    case FieldKind::Sprite: return "sprite";
-    case FieldKind::AudioClip: return "sound clip";
-    case FieldKind::Template: return "template";
-    case FieldKind::Json: return "json";
-    case FieldKind::List: return "list";
-    case FieldKind::Operation: return "operation";
+        case FieldKind::Bool: return "bool";
+        case FieldKind::Int: return "int";
+        case FieldKind::Float: return "float";
+        case FieldKind::Double: return "double";
+        case FieldKind::String: return "string";
+        case FieldKind::Enum: return "enum";
+        case FieldKind::Vec2: return "vec2";
+        case FieldKind::Vec3: return "vec3";
+        case FieldKind::Color: return "color";
+        case FieldKind::ObjectRef: return "object reference";
+        case FieldKind::ComponentRef: return "component reference";
+        case FieldKind::Sprite: return "sprite";
+        case FieldKind::AudioClip: return "sound clip";
+        case FieldKind::Template: return "template";
+        case FieldKind::Json: return "json";
+        case FieldKind::List: return "list";
+        case FieldKind::Operation: return "operation";
     }
     return "?";
 }
@@ -111,7 +111,8 @@ ComponentType& ComponentRegistry::add(std::string name, std::type_index type,
     if (name.empty()) throw std::logic_error("a component type needs a name");
     if (auto it = r.byName.find(name); it != r.byName.end()) {
         if (it->second->type != type) {
-            throw std::logic_error("component type name \"" + name + "\" is taken by " + demangle(it->second->type.name()));
+            throw std::logic_error("component type name \"" + name + "\" is taken by " +
+                                   demangle(it->second->type.name()));
         }
         it->second->fields.clear();
         it->second->operations.clear();
@@ -141,7 +142,9 @@ const ComponentType* ComponentRegistry::find(std::type_index type) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-const ComponentType* ComponentRegistry::typeOf(const Component& component) { return find(std::type_index(typeid(component))); }
+const ComponentType* ComponentRegistry::typeOf(const Component& component) {
+    return find(std::type_index(typeid(component)));
+}
 
 std::vector<const ComponentType*> ComponentRegistry::all() {
     std::vector<const ComponentType*> out;

@@ -73,10 +73,10 @@ public:
         explicit Definition(ComponentType& type) : type_(&type) {}
 
         template <class M, class C>
-            requires std::is_base_of_v<C, T>
-        Definition& field(std::string name, M C::*member) {
+        requires std::is_base_of_v<C, T> Definition& field(std::string name, M C::*member) {
             static_assert(FieldType<M>, "this member's type is not a field kind templates can hold (see FieldCodec.h)");
-            if (type_->field(name)) throw std::logic_error("field \"" + name + "\" of " + type_->name + " registered twice");
+            if (type_->field(name))
+                throw std::logic_error("field \"" + name + "\" of " + type_->name + " registered twice");
             if (name.empty() || name == "type" || name == "enabled" || name[0] == '$') {
                 // A template entry could never set it: these keys mean something else there.
                 throw std::logic_error("\"" + name + "\" cannot name a field of " + type_->name);
@@ -105,14 +105,12 @@ public:
 
         // A parameterless member function callable by name through invoke().
         template <class C>
-            requires std::is_base_of_v<C, T>
-        Definition& operation(std::string name, void (C::*fn)()) {
+        requires std::is_base_of_v<C, T> Definition& operation(std::string name, void (C::*fn)()) {
             addOperation(std::move(name), [fn](Component& c) { (static_cast<C&>(static_cast<T&>(c)).*fn)(); });
             return *this;
         }
         template <class C>
-            requires std::is_base_of_v<C, T>
-        Definition& operation(std::string name, void (C::*fn)() const) {
+        requires std::is_base_of_v<C, T> Definition& operation(std::string name, void (C::*fn)() const) {
             addOperation(std::move(name), [fn](Component& c) { (static_cast<const C&>(static_cast<T&>(c)).*fn)(); });
             return *this;
         }
@@ -137,8 +135,10 @@ public:
     template <class T>
     static Definition<T> define(std::string name) {
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
-        static_assert(std::is_default_constructible_v<T>, "pass a factory for a component without a default constructor");
-        return Definition<T>(add(std::move(name), typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); }));
+        static_assert(std::is_default_constructible_v<T>,
+                      "pass a factory for a component without a default constructor");
+        return Definition<T>(
+            add(std::move(name), typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); }));
     }
     template <class T, class Factory>
     static Definition<T> define(std::string name, Factory factory) {

@@ -18,23 +18,38 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/AudioClipAsset.h"
-#include "platform/core/Color.h"
-#include "platform/core/Component.h"
 #include "platform/assets/CopyContext.h"
 #include "platform/assets/DumpContext.h"
 #include "platform/assets/LoadContext.h"
+#include "platform/assets/TemplateAsset.h"
+#include "platform/audio/AudioClipAsset.h"
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteAsset.h"
-#include "platform/assets/TemplateAsset.h"
 
 namespace engine {
 
 enum class FieldKind {
-    Bool, Int, Float, Double, String, Enum, Vec2, Vec3, Color,
-    ObjectRef, ComponentRef, Sprite, AudioClip, Template, Json, List, Operation
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Color,
+    ObjectRef,
+    ComponentRef,
+    Sprite,
+    AudioClip,
+    Template,
+    Json,
+    List,
+    Operation
 };
 
 // "bool", "int", ... "list".
@@ -67,15 +82,15 @@ using json = nlohmann::json;
 
 inline std::string kindOf(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a whole number";
-    case json::value_t::number_float: return "a number (" + v.dump() + ")";
-    case json::value_t::string: return "a string (" + v.dump() + ")";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "a value of another kind";
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "a whole number";
+        case json::value_t::number_float: return "a number (" + v.dump() + ")";
+        case json::value_t::string: return "a string (" + v.dump() + ")";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a value of another kind";
     }
 }
 
@@ -88,9 +103,12 @@ inline std::string at(const std::string& where, std::size_t index) { return wher
 inline std::string at(const std::string& where, std::string_view key) {
     std::string escaped;
     for (char c : key) {
-        if (c == '~') escaped += "~0";
-        else if (c == '/') escaped += "~1";
-        else escaped += c;
+        if (c == '~')
+            escaped += "~0";
+        else if (c == '/')
+            escaped += "~1";
+        else
+            escaped += c;
     }
     return where + "/" + escaped;
 }
@@ -113,7 +131,8 @@ inline RefSpec refSpec(const json& v, const LoadContext& ctx, const std::string&
     bool hasRef = false;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it.key() == "ref") {
-            if (!it.value().is_string()) mismatch(ctx, at(where, "ref"), "a path below the template's root", it.value());
+            if (!it.value().is_string())
+                mismatch(ctx, at(where, "ref"), "a path below the template's root", it.value());
             spec.path = it.value().get<std::string>();
             hasRef = true;
         } else if (forComponent && it.key() == "component") {
@@ -172,7 +191,9 @@ template <class M>
 struct FieldCodec;
 
 template <class M>
-concept FieldType = requires { FieldCodec<M>::kind; };
+concept FieldType = requires {
+    FieldCodec<M>::kind;
+};
 
 template <>
 struct FieldCodec<bool> {
@@ -186,8 +207,7 @@ struct FieldCodec<bool> {
 };
 
 template <class M>
-    requires(std::is_integral_v<M> && !std::is_same_v<M, bool>)
-struct FieldCodec<M> {
+requires(std::is_integral_v<M> && !std::is_same_v<M, bool>) struct FieldCodec<M> {
     static constexpr FieldKind kind = FieldKind::Int;
     static void load(M& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
         constexpr long double lo = static_cast<long double>(std::numeric_limits<M>::min());
@@ -212,7 +232,7 @@ struct FieldCodec<M> {
 };
 
 template <class M>
-    requires std::is_floating_point_v<M>
+requires std::is_floating_point_v<M>
 struct FieldCodec<M> {
     static constexpr FieldKind kind = std::is_same_v<M, float> ? FieldKind::Float : FieldKind::Double;
     static void load(M& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
@@ -225,7 +245,7 @@ struct FieldCodec<M> {
 
 // An enumeration, written as a number or, once its names are defined, as a name.
 template <class M>
-    requires std::is_enum_v<M>
+requires std::is_enum_v<M>
 struct FieldCodec<M> {
     static constexpr FieldKind kind = FieldKind::Enum;
     static void load(M& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
@@ -240,8 +260,9 @@ struct FieldCodec<M> {
             }
             std::string known;
             for (const auto& entry : names) known += (known.empty() ? "" : ", ") + entry.second;
-            ctx.fail(where, "unknown value name \"" + text + "\"" +
-                                (known.empty() ? std::string(" (this field takes numbers)") : " (known: " + known + ")"));
+            ctx.fail(where,
+                     "unknown value name \"" + text + "\"" +
+                         (known.empty() ? std::string(" (this field takes numbers)") : " (known: " + known + ")"));
         }
         if (!v.is_number_integer()) field_detail::mismatch(ctx, where, "a value name or a whole number", v);
         const long long value = v.is_number_unsigned() ? static_cast<long long>(v.get<std::uint64_t>())
@@ -288,7 +309,8 @@ template <>
 struct FieldCodec<Vec3> {
     static constexpr FieldKind kind = FieldKind::Vec3;
     static void load(Vec3& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
-        if (!v.is_array() || (v.size() != 2 && v.size() != 3)) field_detail::mismatch(ctx, where, "[x, y] or [x, y, z]", v);
+        if (!v.is_array() || (v.size() != 2 && v.size() != 3))
+            field_detail::mismatch(ctx, where, "[x, y] or [x, y, z]", v);
         out = {field_detail::number(v[0], ctx, field_detail::at(where, 0)),
                field_detail::number(v[1], ctx, field_detail::at(where, 1)),
                v.size() == 3 ? field_detail::number(v[2], ctx, field_detail::at(where, 2)) : 0.0f};
@@ -315,7 +337,8 @@ struct FieldCodec<Color> {
         float ch[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < v.size(); ++i) {
             ch[i] = field_detail::number(v[i], ctx, field_detail::at(where, i));
-            if (ch[i] < 0 || ch[i] > 1) ctx.fail(field_detail::at(where, i), "a colour channel must lie between 0 and 1");
+            if (ch[i] < 0 || ch[i] > 1)
+                ctx.fail(field_detail::at(where, i), "a colour channel must lie between 0 and 1");
         }
         out = {ch[0], ch[1], ch[2], ch[3]};
     }
@@ -349,7 +372,7 @@ struct FieldCodec<Ref<SceneObject>> {
 // A reference to a component of the same template: the first one of class T on the
 // named object, or the first of the registered type named by "component".
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
     static void load(Ref<T>& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
@@ -451,7 +474,7 @@ struct FieldCodec<nlohmann::json> {
 
 // A list of any of the above, written as a JSON array.
 template <class E>
-    requires FieldType<E>
+requires FieldType<E>
 struct FieldCodec<std::vector<E>> {
     static constexpr FieldKind kind = FieldKind::List;
     static constexpr FieldKind elementKind = FieldCodec<E>::kind;

@@ -26,9 +26,9 @@ LogState& state() {
 
 const char* Log::levelName(Level level) {
     switch (level) {
-    case Level::Info: return "info";
-    case Level::Warning: return "warning";
-    case Level::Error: return "error";
+        case Level::Info: return "info";
+        case Level::Warning: return "warning";
+        case Level::Error: return "error";
     }
     return "info";
 }

@@ -23,8 +23,9 @@ void OperationCall::fire(std::string_view source) const {
         runGuarded(std::string(source) + " " + operation, [&] { ComponentRegistry::invoke(*raw, operation); });
         return;
     }
-    Log::error(std::string(source) + ": no component " + (component.empty() ? std::string() : "\"" + component + "\" ") +
-               "on \"" + o->name() + "\" has the operation \"" + operation + "\"");
+    Log::error(std::string(source) + ": no component " +
+               (component.empty() ? std::string() : "\"" + component + "\" ") + "on \"" + o->name() +
+               "\" has the operation \"" + operation + "\"");
 }
 
 void FieldCodec<OperationCall>::load(OperationCall& out, const nlohmann::json& v, LoadContext& ctx,
@@ -40,7 +41,8 @@ void FieldCodec<OperationCall>::load(OperationCall& out, const nlohmann::json& v
         const std::string& key = it.key();
         const nlohmann::json& value = it.value();
         if (key == "ref") {
-            if (!value.is_string()) field_detail::mismatch(ctx, at(where, key), "a path below the template's root", value);
+            if (!value.is_string())
+                field_detail::mismatch(ctx, at(where, key), "a path below the template's root", value);
             path = value.get<std::string>();
             hasRef = true;
         } else if (key == "component") {
@@ -59,7 +61,8 @@ void FieldCodec<OperationCall>::load(OperationCall& out, const nlohmann::json& v
         }
     }
     if (!hasRef) ctx.fail(where, std::string("expected ") + expected + ", the \"ref\" key is missing");
-    if (out.operation.empty()) ctx.fail(where, std::string("expected ") + expected + ", the \"operation\" key is missing");
+    if (out.operation.empty())
+        ctx.fail(where, std::string("expected ") + expected + ", the \"operation\" key is missing");
     ctx.later([&out, &ctx, where, path = std::move(path)] { out.target = ctx.findObject(path, where).ref(); });
 }
 

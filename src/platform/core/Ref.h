@@ -17,8 +17,7 @@ public:
     Ref(std::weak_ptr<T> weak, T* raw) : weak_(std::move(weak)), raw_(raw) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : weak_(other.weak()), raw_(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : weak_(other.weak()), raw_(other.get()) {}
 
     T* get() const { return weak_.expired() ? nullptr : raw_; }
     T* operator->() const { return get(); }

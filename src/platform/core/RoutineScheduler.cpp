@@ -117,19 +117,13 @@ void RoutineScheduler::stop(const RoutineHandle& handle) {
 void RoutineScheduler::enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, Ticks duration) {
     state.waitKind = kind;
     switch (kind) {
-    case WaitAwaiter::Kind::PhysicsStep:
-        state.waitSince = time_.physicsStepCount();
-        stepWaiters_.push_back(state.shared_from_this());
-        return;
-    case WaitAwaiter::Kind::Frame:
-        state.waitUntil = 0;
-        break;
-    case WaitAwaiter::Kind::GameTime:
-        state.waitUntil = time_.gameTicks() + duration;
-        break;
-    case WaitAwaiter::Kind::RealTime:
-        state.waitUntil = time_.realTicks() + duration;
-        break;
+        case WaitAwaiter::Kind::PhysicsStep:
+            state.waitSince = time_.physicsStepCount();
+            stepWaiters_.push_back(state.shared_from_this());
+            return;
+        case WaitAwaiter::Kind::Frame: state.waitUntil = 0; break;
+        case WaitAwaiter::Kind::GameTime: state.waitUntil = time_.gameTicks() + duration; break;
+        case WaitAwaiter::Kind::RealTime: state.waitUntil = time_.realTicks() + duration; break;
     }
     state.waitSince = time_.frameCount();
     timedWaiters_.push_back(state.shared_from_this());
@@ -170,10 +164,10 @@ void RoutineScheduler::resumeFrameAndTimeWaiters() {
         bool due = false;
         if (s->waitSince < frame) {
             switch (s->waitKind) {
-            case WaitAwaiter::Kind::Frame: due = true; break;
-            case WaitAwaiter::Kind::GameTime: due = game >= s->waitUntil; break;
-            case WaitAwaiter::Kind::RealTime: due = real >= s->waitUntil; break;
-            case WaitAwaiter::Kind::PhysicsStep: due = false; break;
+                case WaitAwaiter::Kind::Frame: due = true; break;
+                case WaitAwaiter::Kind::GameTime: due = game >= s->waitUntil; break;
+                case WaitAwaiter::Kind::RealTime: due = real >= s->waitUntil; break;
+                case WaitAwaiter::Kind::PhysicsStep: due = false; break;
             }
         }
         if (due) {

@@ -14,9 +14,9 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
     Routine::Handle handle;
     Component* owner = nullptr;
     RoutineScheduler* scheduler = nullptr;
-    bool running = false;   // inside a resume right now
-    bool finished = false;  // ended normally, by an error, or stopped
-    bool stopped = false;   // stopped by its owner or by deactivation
+    bool running = false;  // inside a resume right now
+    bool finished = false; // ended normally, by an error, or stopped
+    bool stopped = false;  // stopped by its owner or by deactivation
 
     WaitAwaiter::Kind waitKind = WaitAwaiter::Kind::Frame;
     Ticks waitUntil = 0;

@@ -80,7 +80,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
     if (keepWorldPlacement) {
         if (parent) {
             const Vec3 ps = parent->lossyScale();
-            localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+            localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                           ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                            ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
         } else {
             localScale_ = worldScale;

@@ -9,8 +9,8 @@ namespace engine {
 // step, so thirty frames of 1/30 s add up to exactly one second.
 using Ticks = std::int64_t;
 constexpr Ticks kTicksPerSecond = 3'600'000'000LL;
-constexpr Ticks kPhysicsStepTicks = kTicksPerSecond / 50;   // 0.02 s
-constexpr Ticks kMaxFrameGameTicks = kTicksPerSecond / 3;   // a frame advances game time by at most 1/3 s
+constexpr Ticks kPhysicsStepTicks = kTicksPerSecond / 50; // 0.02 s
+constexpr Ticks kMaxFrameGameTicks = kTicksPerSecond / 3; // a frame advances game time by at most 1/3 s
 
 Ticks secondsToTicks(double seconds);
 inline double ticksToSeconds(Ticks t) { return static_cast<double>(t) / static_cast<double>(kTicksPerSecond); }
@@ -23,7 +23,9 @@ public:
     // Seconds of real time since start.
     double unscaledTime() const { return ticksToSeconds(realTicks_); }
     // The current frame's game-time step; 0.02 inside physics steps.
-    float deltaTime() const { return inPhysicsStep_ ? fixedDeltaTime() : static_cast<float>(ticksToSeconds(frameGameTicks_)); }
+    float deltaTime() const {
+        return inPhysicsStep_ ? fixedDeltaTime() : static_cast<float>(ticksToSeconds(frameGameTicks_));
+    }
     float unscaledDeltaTime() const { return static_cast<float>(ticksToSeconds(frameRealTicks_)); }
     static constexpr float fixedDeltaTime() { return 0.02f; }
 

@@ -62,8 +62,8 @@ void Trace::write(std::string_view kind, nlohmann::json fields) {
     // The clock is read under the lock so that lines appear in the order of their stamps.
     std::pair<double, std::uint64_t> stamp{0.0, 0};
     if (clock_) stamp = clock_();
-    std::string line = "{\"t\":" + dump(nlohmann::json(stamp.first)) + ",\"frame\":" +
-                       std::to_string(stamp.second) + ",\"kind\":" + kindText + rest + "}\n";
+    std::string line = "{\"t\":" + dump(nlohmann::json(stamp.first)) + ",\"frame\":" + std::to_string(stamp.second) +
+                       ",\"kind\":" + kindText + rest + "}\n";
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
         failed_ = true;
     }

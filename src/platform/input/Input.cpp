@@ -4,8 +4,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/input/InputScript.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/InputScript.h"
 
 namespace engine {
 
@@ -71,22 +71,13 @@ void Input::pushScriptEvent(const ScriptEvent& event) {
     const float x = event.x * static_cast<float>(screenWidth_);
     const float y = event.y * static_cast<float>(screenHeight_);
     switch (event.kind) {
-    case ScriptEvent::Kind::Down:
-        pushPointerDown(x, y);
-        break;
-    case ScriptEvent::Kind::Move:
-        pushPointerMove(x, y);
-        break;
-    case ScriptEvent::Kind::Up:
-        pushPointerUp();
-        break;
-    case ScriptEvent::Kind::KeyDown:
-    case ScriptEvent::Kind::KeyUp:
-        pushKey(event.key, event.kind == ScriptEvent::Kind::KeyDown);
-        break;
-    case ScriptEvent::Kind::AppPause:
-    case ScriptEvent::Kind::AppResume:
-        break;
+        case ScriptEvent::Kind::Down: pushPointerDown(x, y); break;
+        case ScriptEvent::Kind::Move: pushPointerMove(x, y); break;
+        case ScriptEvent::Kind::Up: pushPointerUp(); break;
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp: pushKey(event.key, event.kind == ScriptEvent::Kind::KeyDown); break;
+        case ScriptEvent::Kind::AppPause:
+        case ScriptEvent::Kind::AppResume: break;
     }
 }
 
@@ -106,34 +97,33 @@ void Input::sampleInput() {
     for (const Raw& e : events) {
         if (e.hasPosition) pointerPosition_ = e.position;
         switch (e.kind) {
-        case Raw::Kind::Down:
-            if (!pointerHeld_) {
-                pointerHeld_ = true;
-                pointerPressed_ = true;
-                presses.push_back(e.position);
+            case Raw::Kind::Down:
+                if (!pointerHeld_) {
+                    pointerHeld_ = true;
+                    pointerPressed_ = true;
+                    presses.push_back(e.position);
+                }
+                break;
+            case Raw::Kind::Move: break;
+            case Raw::Kind::Up:
+                if (pointerHeld_) {
+                    pointerHeld_ = false;
+                    pointerReleased_ = true;
+                }
+                break;
+            case Raw::Kind::KeyDown: {
+                KeyState& k = keys_[index(e.key)];
+                if (!k.held) k.held = k.pressed = true;
+                break;
             }
-            break;
-        case Raw::Kind::Move:
-            break;
-        case Raw::Kind::Up:
-            if (pointerHeld_) {
-                pointerHeld_ = false;
-                pointerReleased_ = true;
+            case Raw::Kind::KeyUp: {
+                KeyState& k = keys_[index(e.key)];
+                if (k.held) {
+                    k.held = false;
+                    k.released = true;
+                }
+                break;
             }
-            break;
-        case Raw::Kind::KeyDown: {
-            KeyState& k = keys_[index(e.key)];
-            if (!k.held) k.held = k.pressed = true;
-            break;
-        }
-        case Raw::Kind::KeyUp: {
-            KeyState& k = keys_[index(e.key)];
-            if (k.held) {
-                k.held = false;
-                k.released = true;
-            }
-            break;
-        }
         }
     }
     // Taps go out once the frame's state is settled, so a handler reads it whole.

@@ -95,28 +95,27 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     event.time = *time;
     event.kind = form->kind;
     switch (form->kind) {
-    case ScriptEvent::Kind::Down:
-    case ScriptEvent::Kind::Move: {
-        auto x = parseNumber(w[2]);
-        auto y = parseNumber(w[3]);
-        if (!x || *x < 0 || *x > 1) return "X must be a number from 0 to 1, got " + quoted(w[2]);
-        if (!y || *y < 0 || *y > 1) return "Y must be a number from 0 to 1, got " + quoted(w[3]);
-        event.x = static_cast<float>(*x);
-        event.y = static_cast<float>(*y);
-        break;
-    }
-    case ScriptEvent::Kind::KeyDown:
-    case ScriptEvent::Kind::KeyUp:
-        if (w[2] == "space" || w[2] == "escape") {
-            event.key = std::string(w[2]);
-        } else if (w[2] == "back") {
-            event.key = "escape"; // the phone's back key
-        } else {
-            return "unknown key " + quoted(w[2]) + " (expected space, escape or back)";
+        case ScriptEvent::Kind::Down:
+        case ScriptEvent::Kind::Move: {
+            auto x = parseNumber(w[2]);
+            auto y = parseNumber(w[3]);
+            if (!x || *x < 0 || *x > 1) return "X must be a number from 0 to 1, got " + quoted(w[2]);
+            if (!y || *y < 0 || *y > 1) return "Y must be a number from 0 to 1, got " + quoted(w[3]);
+            event.x = static_cast<float>(*x);
+            event.y = static_cast<float>(*y);
+            break;
         }
-        break;
-    default:
-        break;
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp:
+            if (w[2] == "space" || w[2] == "escape") {
+                event.key = std::string(w[2]);
+            } else if (w[2] == "back") {
+                event.key = "escape"; // the phone's back key
+            } else {
+                return "unknown key " + quoted(w[2]) + " (expected space, escape or back)";
+            }
+            break;
+        default: break;
     }
     return {};
 }

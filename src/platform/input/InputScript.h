@@ -11,11 +11,11 @@ namespace engine {
 struct ScriptEvent {
     enum class Kind { Down, Move, Up, KeyDown, KeyUp, AppPause, AppResume };
 
-    double time = 0;     // seconds since start, on the unscaled clock
+    double time = 0; // seconds since start, on the unscaled clock
     Kind kind = Kind::Down;
-    float x = 0, y = 0;  // viewport units (0..1, y up); Down and Move only
-    std::string key;     // "space" or "escape"; KeyDown and KeyUp only
-    int line = 0;        // 1-based line in the script, for messages
+    float x = 0, y = 0; // viewport units (0..1, y up); Down and Move only
+    std::string key;    // "space" or "escape"; KeyDown and KeyUp only
+    int line = 0;       // 1-based line in the script, for messages
 };
 
 // Reads the --input file of a headless run:

@@ -87,22 +87,22 @@ bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::in
     const Vec2 p = touchToScreen(x, y);
     const bool primary = holder_ == Holder::Finger && touchId == touchId_ && fingerId == fingerId_;
     switch (phase) {
-    case FingerPhase::Down:
-        if (holder_ != Holder::None) return false; // only the first finger counts
-        holder_ = Holder::Finger;
-        touchId_ = touchId;
-        fingerId_ = fingerId;
-        in->pushPointerDown(p.x, p.y);
-        return true;
-    case FingerPhase::Move:
-        if (!primary) return false;
-        in->pushPointerMove(p.x, p.y);
-        return true;
-    case FingerPhase::Up:
-        if (!primary) return false;
-        holder_ = Holder::None;
-        in->pushPointerUp(p.x, p.y);
-        return true;
+        case FingerPhase::Down:
+            if (holder_ != Holder::None) return false; // only the first finger counts
+            holder_ = Holder::Finger;
+            touchId_ = touchId;
+            fingerId_ = fingerId;
+            in->pushPointerDown(p.x, p.y);
+            return true;
+        case FingerPhase::Move:
+            if (!primary) return false;
+            in->pushPointerMove(p.x, p.y);
+            return true;
+        case FingerPhase::Up:
+            if (!primary) return false;
+            holder_ = Holder::None;
+            in->pushPointerUp(p.x, p.y);
+            return true;
     }
     return false;
 }
@@ -127,25 +127,22 @@ void SdlInputTranslator::focusLost() {
 
 bool SdlInputTranslator::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return mouseButton(e.button.which, e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
-    case SDL_MOUSEMOTION:
-        return mouseMotion(e.motion.which, e.motion.x, e.motion.y);
-    case SDL_FINGERDOWN:
-        return finger(FingerPhase::Down, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
-    case SDL_FINGERMOTION:
-        return finger(FingerPhase::Move, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
-    case SDL_FINGERUP:
-        return finger(FingerPhase::Up, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost();
-        return false;
-    default:
-        return false;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return mouseButton(e.button.which, e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+        case SDL_MOUSEMOTION: return mouseMotion(e.motion.which, e.motion.x, e.motion.y);
+        case SDL_FINGERDOWN:
+            return finger(FingerPhase::Down, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        case SDL_FINGERMOTION:
+            return finger(FingerPhase::Move, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        case SDL_FINGERUP:
+            return finger(FingerPhase::Up, e.tfinger.touchId, e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost();
+            return false;
+        default: return false;
     }
 }
 

@@ -65,7 +65,9 @@ void Collider::refreshContacts() {
     if (fixtures_.empty()) return;
     for (b2ContactEdge* e = fixtures_.front()->GetBody()->GetContactList(); e; e = e->next) {
         b2Contact* c = e->contact;
-        const auto mine = [this](b2Fixture* f) { return std::find(fixtures_.begin(), fixtures_.end(), f) != fixtures_.end(); };
+        const auto mine = [this](b2Fixture* f) {
+            return std::find(fixtures_.begin(), fixtures_.end(), f) != fixtures_.end();
+        };
         if (!mine(c->GetFixtureA()) && !mine(c->GetFixtureB())) continue;
         c->ResetFriction();
         c->ResetRestitution();

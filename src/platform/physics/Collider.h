@@ -102,7 +102,7 @@ private:
     // Kept by the physics world while the shape exists.
     PhysicsWorld* world_ = nullptr;
     Rigidbody* rigidbody_ = nullptr; // the body the fixtures are on, or null
-    b2Body* ownBody_ = nullptr;       // static body of its own when rigidbody_ is null
+    b2Body* ownBody_ = nullptr;      // static body of its own when rigidbody_ is null
     std::vector<b2Fixture*> fixtures_;
     std::vector<int> fixtureChildren_; // child count of each fixture's shape
     Placement placement_{};

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/Time.h"
 
 namespace engine {
 

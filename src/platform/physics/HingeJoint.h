@@ -91,7 +91,7 @@ private:
     float lowerAngle_ = 0;
     float upperAngle_ = 359;
     bool useMotor_ = false;
-    float motorSpeed_ = 0;        // degrees per second
+    float motorSpeed_ = 0;         // degrees per second
     float maxMotorTorque_ = 10000; // N m
 
     PhysicsWorld* world_ = nullptr;

@@ -7,17 +7,17 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/render/Camera.h"
-#include "platform/physics/ConvexDecomposition.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/physics/HingeJoint.h"
-#include "platform/input/Input.h"
 #include "platform/core/Log.h"
-#include "platform/physics/PhysicsListener.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/physics/ConvexDecomposition.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsListener.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 
 namespace engine {
 
@@ -35,9 +35,9 @@ Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUs
 
 b2BodyType toB2(BodyType t) {
     switch (t) {
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Dynamic: break;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: return b2_staticBody;
+        case BodyType::Dynamic: break;
     }
     return b2_dynamicBody;
 }
@@ -50,9 +50,9 @@ struct BuiltShape {
     b2EdgeShape edge;
     const b2Shape* get() const {
         switch (type) {
-        case b2Shape::e_circle: return &circle;
-        case b2Shape::e_edge: return &edge;
-        default: return &polygon;
+            case b2Shape::e_circle: return &circle;
+            case b2Shape::e_edge: return &edge;
+            default: return &polygon;
         }
     }
 };
@@ -89,24 +89,26 @@ bool buildPolygon(const std::vector<Vec2>& points, b2PolygonShape& out) {
 
 bool buildShape(const Collider::Shape& s, BuiltShape& out) {
     switch (s.kind) {
-    case Collider::Shape::Kind::Circle:
-        if (!(s.radius > 0) || !std::isfinite(s.radius) || !std::isfinite(s.center.x) || !std::isfinite(s.center.y)) return false;
-        out.type = b2Shape::e_circle;
-        out.circle.m_p = toB2(s.center);
-        out.circle.m_radius = s.radius;
-        return true;
-    case Collider::Shape::Kind::Edge:
-        if (s.points.size() != 2 || !std::isfinite(s.points[0].x + s.points[0].y + s.points[1].x + s.points[1].y)) return false;
-        if (Vec2::distance(s.points[0], s.points[1]) < kMinEdgeLength) return false;
-        out.type = b2Shape::e_edge;
-        out.edge.SetTwoSided(toB2(s.points[0]), toB2(s.points[1]));
-        return true;
-    case Collider::Shape::Kind::Polygon:
-        for (Vec2 p : s.points) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        }
-        out.type = b2Shape::e_polygon;
-        return buildPolygon(s.points, out.polygon);
+        case Collider::Shape::Kind::Circle:
+            if (!(s.radius > 0) || !std::isfinite(s.radius) || !std::isfinite(s.center.x) || !std::isfinite(s.center.y))
+                return false;
+            out.type = b2Shape::e_circle;
+            out.circle.m_p = toB2(s.center);
+            out.circle.m_radius = s.radius;
+            return true;
+        case Collider::Shape::Kind::Edge:
+            if (s.points.size() != 2 || !std::isfinite(s.points[0].x + s.points[0].y + s.points[1].x + s.points[1].y))
+                return false;
+            if (Vec2::distance(s.points[0], s.points[1]) < kMinEdgeLength) return false;
+            out.type = b2Shape::e_edge;
+            out.edge.SetTwoSided(toB2(s.points[0]), toB2(s.points[1]));
+            return true;
+        case Collider::Shape::Kind::Polygon:
+            for (Vec2 p : s.points) {
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            }
+            out.type = b2Shape::e_polygon;
+            return buildPolygon(s.points, out.polygon);
     }
     return false;
 }
@@ -506,9 +508,9 @@ bool PhysicsWorld::reshapeInPlace(Collider& c) {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         b2Shape* target = c.fixtures_[i]->GetShape();
         switch (shapes[i].type) {
-        case b2Shape::e_circle: *static_cast<b2CircleShape*>(target) = shapes[i].circle; break;
-        case b2Shape::e_edge: *static_cast<b2EdgeShape*>(target) = shapes[i].edge; break;
-        default: *static_cast<b2PolygonShape*>(target) = shapes[i].polygon; break;
+            case b2Shape::e_circle: *static_cast<b2CircleShape*>(target) = shapes[i].circle; break;
+            case b2Shape::e_edge: *static_cast<b2EdgeShape*>(target) = shapes[i].edge; break;
+            default: *static_cast<b2PolygonShape*>(target) = shapes[i].polygon; break;
         }
     }
     if (c.rigidbody_) {
@@ -700,7 +702,8 @@ void PhysicsWorld::writeBack() {
         rb->wroteBack_ = false;
         const b2Vec2 p = b->GetPosition();
         const float angle = b->GetAngle();
-        if (!parentWrote && p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && angle == rb->syncedAngle_) continue;
+        if (!parentWrote && p.x == rb->syncedPosition_.x && p.y == rb->syncedPosition_.y && angle == rb->syncedAngle_)
+            continue;
         SceneObject& o = rb->object();
         const Vec3 now = o.position();
         o.setPosition({p.x, p.y, now.z});
@@ -827,10 +830,18 @@ void PhysicsWorld::deliverEvents() {
                 std::shared_ptr<Component> comp = o->components()[k];
                 if (comp->isDestroyed()) continue;
                 switch (d.kind) {
-                case EventKind::TriggerEnter: runGuarded("trigger enter", [&] { comp->onTriggerEnter(d.event); }); break;
-                case EventKind::TriggerExit: runGuarded("trigger exit", [&] { comp->onTriggerExit(d.event); }); break;
-                case EventKind::CollisionEnter: runGuarded("collision enter", [&] { comp->onCollisionEnter(d.event); }); break;
-                case EventKind::CollisionExit: runGuarded("collision exit", [&] { comp->onCollisionExit(d.event); }); break;
+                    case EventKind::TriggerEnter:
+                        runGuarded("trigger enter", [&] { comp->onTriggerEnter(d.event); });
+                        break;
+                    case EventKind::TriggerExit:
+                        runGuarded("trigger exit", [&] { comp->onTriggerExit(d.event); });
+                        break;
+                    case EventKind::CollisionEnter:
+                        runGuarded("collision enter", [&] { comp->onCollisionEnter(d.event); });
+                        break;
+                    case EventKind::CollisionExit:
+                        runGuarded("collision exit", [&] { comp->onCollisionExit(d.event); });
+                        break;
                 }
             }
         }
@@ -862,7 +873,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, flo
                 if (out.fraction < bestFraction ||
                     (out.fraction == bestFraction && best && c->creationOrder() < best->collider->creationOrder())) {
                     bestFraction = out.fraction;
-                    best = RaycastHit{c, origin + dir * (distance * out.fraction), fromB2(out.normal), distance * out.fraction};
+                    best = RaycastHit{c, origin + dir * (distance * out.fraction), fromB2(out.normal),
+                                      distance * out.fraction};
                 }
             }
         }
@@ -883,7 +895,8 @@ std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 worldPoint, bool hitTr
             }
         }
     }
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->creationOrder() < b->creationOrder(); });
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->creationOrder() < b->creationOrder(); });
     return out;
 }
 

@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/physics/Collider.h"
-#include "platform/physics/ContactEvent.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ContactEvent.h"
 
 class b2World;
 class b2Body;
@@ -171,7 +171,7 @@ private:
     std::vector<Rigidbody*> bodies_;       // in registration order
     std::vector<Rigidbody*> sortedBodies_; // parents before children
     bool bodiesUnsorted_ = false;
-    std::vector<Collider*> colliders_;     // in registration order
+    std::vector<Collider*> colliders_; // in registration order
     std::vector<HingeJoint*> joints_;
     bool jointsPending_ = false;
 

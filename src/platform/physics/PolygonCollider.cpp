@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/ConvexDecomposition.h"
 #include "platform/core/Log.h"
+#include "platform/physics/ConvexDecomposition.h"
 
 namespace engine {
 

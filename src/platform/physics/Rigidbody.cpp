@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -16,19 +16,17 @@ Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 } // namespace
 
 const bool Rigidbody::registered_ =
-    ComponentRegistry::defineEnum<BodyType>({{BodyType::Dynamic, "Dynamic"},
-                                             {BodyType::Kinematic, "Kinematic"},
-                                             {BodyType::Static, "Static"}}) &&
-    ComponentRegistry::defineEnum<Rigidbody::Constraints>({{FreezeNone, "FreezeNone"},
-                                                           {FreezePositionX, "FreezePositionX"},
-                                                           {FreezePositionY, "FreezePositionY"},
-                                                           {FreezePosition, "FreezePosition"},
-                                                           {FreezeRotation, "FreezeRotation"},
-                                                           {static_cast<Constraints>(FreezePositionX | FreezeRotation),
-                                                            "FreezePositionXAndRotation"},
-                                                           {static_cast<Constraints>(FreezePositionY | FreezeRotation),
-                                                            "FreezePositionYAndRotation"},
-                                                           {FreezeAll, "FreezeAll"}}) &&
+    ComponentRegistry::defineEnum<BodyType>(
+        {{BodyType::Dynamic, "Dynamic"}, {BodyType::Kinematic, "Kinematic"}, {BodyType::Static, "Static"}}) &&
+    ComponentRegistry::defineEnum<Rigidbody::Constraints>(
+        {{FreezeNone, "FreezeNone"},
+         {FreezePositionX, "FreezePositionX"},
+         {FreezePositionY, "FreezePositionY"},
+         {FreezePosition, "FreezePosition"},
+         {FreezeRotation, "FreezeRotation"},
+         {static_cast<Constraints>(FreezePositionX | FreezeRotation), "FreezePositionXAndRotation"},
+         {static_cast<Constraints>(FreezePositionY | FreezeRotation), "FreezePositionYAndRotation"},
+         {FreezeAll, "FreezeAll"}}) &&
     ComponentRegistry::define<Rigidbody>("Rigidbody")
         .field("bodyType", &Rigidbody::type_)
         .field("gravityScale", &Rigidbody::gravityScale_)

@@ -133,7 +133,7 @@ private:
     float gravityScale_ = 1;
     float mass_ = 1;
     bool useAutoMass_ = false;
-    float inertia_ = 0;               // kg m^2, used only when the shapes give none
+    float inertia_ = 0; // kg m^2, used only when the shapes give none
     float linearDamping_ = 0;
     float angularDamping_ = 0.05f;
     Constraints constraints_ = FreezeNone;
@@ -147,13 +147,13 @@ private:
     Rigidbody* parentBody_ = nullptr; // nearest body above this one
     const SceneObject* parentObject_ = nullptr;
     int depth_ = 0;
-    std::uint64_t seenVersion_ = 0;   // placement version last pushed or written
-    bool wroteBack_ = false;          // written back in the current step
+    std::uint64_t seenVersion_ = 0; // placement version last pushed or written
+    bool wroteBack_ = false;        // written back in the current step
     bool live_ = false;
-    Vec2 heldPosition_{};             // frozen coordinates during a step
-    Vec2 syncedPosition_{};           // the body's pose when it and its object last agreed
-    float syncedAngle_ = 0;           // radians
-    std::uint64_t sequence_ = 0;      // registration order in the world
+    Vec2 heldPosition_{};        // frozen coordinates during a step
+    Vec2 syncedPosition_{};      // the body's pose when it and its object last agreed
+    float syncedAngle_ = 0;      // radians
+    std::uint64_t sequence_ = 0; // registration order in the world
 };
 
 } // namespace engine

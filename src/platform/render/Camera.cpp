@@ -2,8 +2,8 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
 
 namespace engine {
 

@@ -36,7 +36,8 @@ OffscreenTarget::~OffscreenTarget() {
 OffscreenTarget::Pixel OffscreenTarget::pixel(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     SDL_RenderFlush(renderer_);
-    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
     const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
     Pixel p;
     SDL_GetRGBA(value, surface_->format, &p.r, &p.g, &p.b, &p.a);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/Camera.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
 
 namespace engine {
 

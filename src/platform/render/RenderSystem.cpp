@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/input/Input.h"
-#include "platform/render/Letterbox.h"
 #include "platform/core/Log.h"
-#include "platform/render/OffscreenTarget.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/ScreenGraphic.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/OffscreenTarget.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenGraphic.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
-#include "platform/render/RenderContext.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderContext.h"
 
 struct SDL_Renderer;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/render/RenderContext.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/RenderContext.h"
 #include "platform/render/SpriteSource.h"
 
 namespace engine {
@@ -59,7 +59,8 @@ void SpriteRenderer::drawWorld(RenderContext& context) {
             const float ox = static_cast<float>(pw) * 0.5f - px, oy = static_cast<float>(ph) * 0.5f - py;
             const Vec2 c{at.x + ox * std::cos(r) - oy * std::sin(r), at.y + ox * std::sin(r) + oy * std::cos(r)};
             const float tw = static_cast<float>(turned.width), th = static_cast<float>(turned.height);
-            context.drawImage(turned, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th}, 0, false, false, color);
+            context.drawImage(turned, {std::round(c.x - tw * 0.5f), std::round(c.y - th * 0.5f), tw, th}, 0, false,
+                              false, color);
             return;
         }
     }

@@ -30,7 +30,8 @@ std::set<std::string>& failedFiles() {
 
 bool hasSvgExtension(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".svg";
 }
 
@@ -57,8 +58,8 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
             Log::error("Sprite file cannot be read: " + file.string());
             return nullptr;
         }
-        source->svgText_ = withPercentGradients(
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        source->svgText_ =
+            withPercentGradients(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -148,7 +149,8 @@ SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, b
     if (openEnd == std::string::npos || close == std::string::npos || close < openEnd) return nullptr;
     const std::string tag = svgText_.substr(open, openEnd - open);
     double vx = 0, vy = 0, vw = width_, vh = height_;
-    static const std::regex viewBox(R"re(viewBox\s*=\s*"\s*([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)\s*")re");
+    static const std::regex viewBox(
+        R"re(viewBox\s*=\s*"\s*([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)[\s,]+([-+.\deE]+)\s*")re");
     std::smatch m;
     if (std::regex_search(tag, m, viewBox)) {
         vx = std::stod(m.str(1));
@@ -164,9 +166,10 @@ SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, b
     std::ostringstream doc;
     doc << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" << tw
         << "\" height=\"" << th << "\" viewBox=\"0 0 " << tw << ' ' << th << "\"><g transform=\"translate(" << tw * 0.5
-        << ' ' << th * 0.5 << ") rotate(" << clockwiseDegrees << ") scale(" << (flipX ? -1 : 1) << ' ' << (flipY ? -1 : 1)
-        << ") translate(" << -w * 0.5 << ' ' << -h * 0.5 << ") scale(" << w / vw << ' ' << h / vh << ") translate("
-        << -vx << ' ' << -vy << ")\">" << svgText_.substr(openEnd + 1, close - openEnd - 1) << "</g></svg>";
+        << ' ' << th * 0.5 << ") rotate(" << clockwiseDegrees << ") scale(" << (flipX ? -1 : 1) << ' '
+        << (flipY ? -1 : 1) << ") translate(" << -w * 0.5 << ' ' << -h * 0.5 << ") scale(" << w / vw << ' ' << h / vh
+        << ") translate(" << -vx << ' ' << -vy << ")\">" << svgText_.substr(openEnd + 1, close - openEnd - 1)
+        << "</g></svg>";
     const std::string text = doc.str();
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     if (!rw) return nullptr;

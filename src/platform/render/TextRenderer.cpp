@@ -3,19 +3,22 @@
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/render/RenderContext.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/RenderContext.h"
 
 namespace engine {
 
 namespace {
 // Screen texts share these names.
-const bool alignmentNames = ComponentRegistry::defineEnum<TextAlignment>(
-    {{TextAlignment::UpperLeft, "UpperLeft"},     {TextAlignment::UpperCenter, "UpperCenter"},
-     {TextAlignment::UpperRight, "UpperRight"},   {TextAlignment::MiddleLeft, "MiddleLeft"},
-     {TextAlignment::MiddleCenter, "MiddleCenter"}, {TextAlignment::MiddleRight, "MiddleRight"},
-     {TextAlignment::LowerLeft, "LowerLeft"},     {TextAlignment::LowerCenter, "LowerCenter"},
-     {TextAlignment::LowerRight, "LowerRight"}});
+const bool alignmentNames = ComponentRegistry::defineEnum<TextAlignment>({{TextAlignment::UpperLeft, "UpperLeft"},
+                                                                          {TextAlignment::UpperCenter, "UpperCenter"},
+                                                                          {TextAlignment::UpperRight, "UpperRight"},
+                                                                          {TextAlignment::MiddleLeft, "MiddleLeft"},
+                                                                          {TextAlignment::MiddleCenter, "MiddleCenter"},
+                                                                          {TextAlignment::MiddleRight, "MiddleRight"},
+                                                                          {TextAlignment::LowerLeft, "LowerLeft"},
+                                                                          {TextAlignment::LowerCenter, "LowerCenter"},
+                                                                          {TextAlignment::LowerRight, "LowerRight"}});
 const bool registered = ComponentRegistry::define<TextRenderer>("TextRenderer")
                             .field("text", &TextRenderer::text)
                             .field("fontSize", &TextRenderer::fontSize)

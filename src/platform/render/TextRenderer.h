@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/Color.h"
-#include "platform/ui/TextAlignment.h"
 #include "platform/render/WorldRenderer.h"
+#include "platform/ui/TextAlignment.h"
 
 namespace engine {
 

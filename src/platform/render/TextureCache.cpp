@@ -119,8 +119,8 @@ TextureCache::Image TextureCache::sprite(const SpriteSource& source, int w, int 
     return rasterSprite(key, file, [&] { return source.rasterize(w, h); });
 }
 
-TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w, int h, int clockwiseDegrees, bool flipX,
-                                               bool flipY) {
+TextureCache::Image TextureCache::turnedSprite(const SpriteSource& source, int w, int h, int clockwiseDegrees,
+                                               bool flipX, bool flipY) {
     if (!source.isVector()) return {};
     w = std::max(1, w);
     h = std::max(1, h);
@@ -167,7 +167,7 @@ TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, b
     }
     TTF_Font* font = FontLibrary::instance().font(pixelSize, bold);
     if (!font) return {};
-    TTF_SetFontWrappedAlign(font, lineAlign == 1 ? TTF_WRAPPED_ALIGN_CENTER
+    TTF_SetFontWrappedAlign(font, lineAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
                                   : lineAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                    : TTF_WRAPPED_ALIGN_LEFT);
     const SDL_Color white{255, 255, 255, 255};

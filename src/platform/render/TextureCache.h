@@ -55,8 +55,14 @@ public:
     // Starts a frame: resets its rasterising time; `exact` lifts the limit.
     void beginFrame(bool exact);
 
-    void setSpriteByteBudget(std::size_t bytes) { spriteBudget_ = bytes; trim(); }
-    void setTextByteBudget(std::size_t bytes) { textBudget_ = bytes; trim(); }
+    void setSpriteByteBudget(std::size_t bytes) {
+        spriteBudget_ = bytes;
+        trim();
+    }
+    void setTextByteBudget(std::size_t bytes) {
+        textBudget_ = bytes;
+        trim();
+    }
     std::size_t spriteBytes() const { return spriteBytes_; }
     std::size_t textBytes() const { return textBytes_; }
     std::size_t spriteEntries() const { return sprites_.size(); }

@@ -31,9 +31,9 @@ std::string fault(std::string_view item, std::string_view why) {
 
 const char* AdMode::rewardEndName(RewardEnd end) {
     switch (end) {
-    case RewardEnd::Watch: return "watch";
-    case RewardEnd::Close: return "close";
-    case RewardEnd::Fail: return "fail";
+        case RewardEnd::Watch: return "watch";
+        case RewardEnd::Close: return "close";
+        case RewardEnd::Fail: return "fail";
     }
     return "watch";
 }
@@ -83,9 +83,12 @@ bool AdMode::parse(std::string_view text, AdMode& out, std::string& error) {
             }
             mode.countdown = *v;
         } else if (key == "reward") {
-            if (value == "watch") mode.reward = RewardEnd::Watch;
-            else if (value == "close") mode.reward = RewardEnd::Close;
-            else if (value == "fail") mode.reward = RewardEnd::Fail;
+            if (value == "watch")
+                mode.reward = RewardEnd::Watch;
+            else if (value == "close")
+                mode.reward = RewardEnd::Close;
+            else if (value == "fail")
+                mode.reward = RewardEnd::Fail;
             else {
                 error = fault(item, "reward must be watch, close or fail");
                 return false;

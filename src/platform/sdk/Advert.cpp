@@ -9,9 +9,9 @@ Advert::Advert(AdNetwork& network, int id, Kind kind, std::string unitId, Callba
 
 const char* Advert::kindName(Kind kind) {
     switch (kind) {
-    case Kind::Banner: return "banner";
-    case Kind::Interstitial: return "interstitial";
-    case Kind::Rewarded: return "rewarded";
+        case Kind::Banner: return "banner";
+        case Kind::Interstitial: return "interstitial";
+        case Kind::Rewarded: return "rewarded";
     }
     return "banner";
 }

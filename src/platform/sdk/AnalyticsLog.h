@@ -30,7 +30,8 @@ public:
     AnalyticsLog(const AnalyticsLog&) = delete;
     AnalyticsLog& operator=(const AnalyticsLog&) = delete;
 
-    void write(std::string_view kind, std::string_view name, const nlohmann::json& parameters = nlohmann::json::object(),
+    void write(std::string_view kind, std::string_view name,
+               const nlohmann::json& parameters = nlohmann::json::object(),
                const nlohmann::json& extra = nlohmann::json::object());
 
     const std::string& service() const { return service_; }

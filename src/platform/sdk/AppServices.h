@@ -24,19 +24,20 @@ public:
 
     virtual ~AppServices() = default;
     virtual void checkDependencies(DependencyCallback done) = 0;
-    virtual void logEvent(const std::string& name, const std::string& parameterName, const std::string& parameterValue) = 0;
+    virtual void logEvent(const std::string& name, const std::string& parameterName,
+                          const std::string& parameterValue) = 0;
 
     // The status's name as written above ("Available", "UnavailableOther", ...).
     static const char* statusName(DependencyStatus status) {
         switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+            case DependencyStatus::Available: return "Available";
+            case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+            case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+            case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+            case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+            case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+            case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+            case DependencyStatus::UnavailableOther: return "UnavailableOther";
         }
         return "UnavailableOther";
     }

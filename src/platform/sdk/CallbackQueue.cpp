@@ -30,9 +30,8 @@ void CallbackQueue::release(Ticks now, bool waitForWorker) {
         due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
         calls_.erase(split, calls_.end());
     }
-    std::sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
     for (Call& c : due) {
         if (stopped_.load()) return;
         if (c.thread == Thread::Main) {
@@ -89,8 +88,10 @@ void CallbackQueue::stop() {
         workDone_.notify_all();
         worker = std::move(worker_);
     }
-    if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
-    else if (worker.joinable()) worker.detach();
+    if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
+        worker.join();
+    else if (worker.joinable())
+        worker.detach();
 }
 
 } // namespace engine

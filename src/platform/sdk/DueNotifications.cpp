@@ -10,9 +10,9 @@ namespace {
 
 const char* urgencyOf(Notifications::Importance importance) {
     switch (importance) {
-    case Notifications::Importance::High:
-    case Notifications::Importance::Default: return "normal";
-    default: return "low";
+        case Notifications::Importance::High:
+        case Notifications::Importance::Default: return "normal";
+        default: return "low";
     }
 }
 
@@ -33,8 +33,8 @@ int DueNotifications::deliver(LocalNotifications& notifications, const LocalCloc
         for (const auto& c : channels)
             if (c.id == n.channel) importance = c.importance;
         // "--" ends the options: a title that starts with '-' is still a title.
-        const auto r = ProcessLauncher::run({notifier, "--app-name=Sunnyside", std::string("--urgency=") + urgencyOf(importance),
-                                             "--", n.title, n.text});
+        const auto r = ProcessLauncher::run({notifier, "--app-name=Sunnyside",
+                                             std::string("--urgency=") + urgencyOf(importance), "--", n.title, n.text});
         if (!r.started) Log::warning("Cannot show a reminder with " + notifier + ": " + r.error);
     }
     out.flush();

@@ -18,9 +18,9 @@ public:
     // "start", "complete", "fail".
     static const char* progressionName(Progression status) {
         switch (status) {
-        case Progression::Start: return "start";
-        case Progression::Complete: return "complete";
-        case Progression::Fail: return "fail";
+            case Progression::Start: return "start";
+            case Progression::Complete: return "complete";
+            case Progression::Fail: return "fail";
         }
         return "start";
     }

@@ -21,7 +21,8 @@ public:
     virtual bool localUserAuthenticated() const = 0;
     virtual void authenticate(std::function<void(bool success)> done) = 0;
     virtual void loadAchievements(std::function<void(const std::vector<Achievement>&)> done) = 0;
-    virtual void reportProgress(const std::string& achievementId, double percent, std::function<void(bool success)> done) = 0;
+    virtual void reportProgress(const std::string& achievementId, double percent,
+                                std::function<void(bool success)> done) = 0;
 };
 
 } // namespace engine

@@ -7,8 +7,10 @@ namespace engine {
 
 void HouseAdGraphic::drawScreen(RenderContext& context, const PixelRect&, Color, Vec2) {
     AdNetwork::Screen screen = network_.screen();
-    if (banner_) screen.showing = false;
-    else screen.bannerVisible = false;
+    if (banner_)
+        screen.showing = false;
+    else
+        screen.bannerVisible = false;
     HouseAdPainter::paint(context, screen);
 }
 

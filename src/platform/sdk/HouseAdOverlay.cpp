@@ -1,12 +1,12 @@
 #include "platform/sdk/HouseAdOverlay.h"
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
-#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/HouseAdGraphic.h"
 #include "platform/sdk/HouseAdPainter.h"
+#include "platform/ui/Canvas.h"
 
 namespace engine {
 
@@ -49,7 +49,8 @@ void HouseAdOverlay::lateUpdate() { sync(); }
 void HouseAdOverlay::sync() {
     const AdNetwork::Screen screen = network_.screen();
     if (SceneObject* o = fullScreen_.get(); o && o->activeSelf() != screen.showing) o->setActive(screen.showing);
-    if (SceneObject* o = banner_.get(); o && o->activeSelf() != screen.bannerVisible) o->setActive(screen.bannerVisible);
+    if (SceneObject* o = banner_.get(); o && o->activeSelf() != screen.bannerVisible)
+        o->setActive(screen.bannerVisible);
 }
 
 } // namespace engine

@@ -49,14 +49,14 @@ void paintFullScreen(const RenderContext& c, const AdNetwork::Screen& s) {
     for (int i = 0; i < 12; ++i) {
         const float a = static_cast<float>(i) * kPi / 6.0f;
         const Vec2 dir{std::cos(a), std::sin(a)};
-        bar(c, sunAt + Vec2{dir.x * unit * 0.20f, dir.y * unit * 0.20f}, sunAt + Vec2{dir.x * unit * 0.26f, dir.y * unit * 0.26f},
-            unit * 0.025f, kSun);
+        bar(c, sunAt + Vec2{dir.x * unit * 0.20f, dir.y * unit * 0.20f},
+            sunAt + Vec2{dir.x * unit * 0.26f, dir.y * unit * 0.26f}, unit * 0.025f, kSun);
     }
     const int wrap = static_cast<int>(card.w * 0.86f);
     text(c, "Sunnyside", {sunAt.x, card.y + card.h * 0.60f}, static_cast<int>(unit * 0.10f), true, wrap, kInk);
     text(c, s.title, {sunAt.x, card.y + card.h * 0.74f}, static_cast<int>(unit * 0.052f), false, wrap, kInk);
-    text(c, HouseAdPainter::countdownText(s), {sunAt.x, card.y + card.h * 0.88f}, static_cast<int>(unit * 0.058f), true, wrap,
-         s.kind == Advert::Kind::Rewarded ? kButton : kInk);
+    text(c, HouseAdPainter::countdownText(s), {sunAt.x, card.y + card.h * 0.88f}, static_cast<int>(unit * 0.058f), true,
+         wrap, s.kind == Advert::Kind::Rewarded ? kButton : kInk);
 
     const PixelRect button = toPixels(p, HouseAdPainter::closeButton(p.w > 0 ? p.h / p.w : 1));
     const Vec2 mid{button.x + button.w / 2, button.y + button.h / 2};
@@ -66,8 +66,8 @@ void paintFullScreen(const RenderContext& c, const AdNetwork::Screen& s) {
         bar(c, mid + Vec2{-r, -r}, mid + Vec2{r, r}, button.w * 0.11f, Color::white());
         bar(c, mid + Vec2{-r, r}, mid + Vec2{r, -r}, button.w * 0.11f, Color::white());
     } else {
-        text(c, std::to_string(static_cast<int>(std::ceil(s.secondsLeft))), mid, static_cast<int>(button.h * 0.5f), true, 0,
-             Color::white());
+        text(c, std::to_string(static_cast<int>(std::ceil(s.secondsLeft))), mid, static_cast<int>(button.h * 0.5f),
+             true, 0, Color::white());
     }
 }
 

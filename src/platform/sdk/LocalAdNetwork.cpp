@@ -68,7 +68,8 @@ void LocalAdNetwork::initialize(const std::string& appId) {
 
 void LocalAdNetwork::setAppMuted(bool muted) { engine_.record("ad", {{"event", "muted"}, {"muted", muted}}); }
 
-std::shared_ptr<Advert> LocalAdNetwork::createAdvert(Advert::Kind kind, const std::string& unitId, Advert::Callbacks callbacks) {
+std::shared_ptr<Advert> LocalAdNetwork::createAdvert(Advert::Kind kind, const std::string& unitId,
+                                                     Advert::Callbacks callbacks) {
     std::lock_guard lock(mutex_);
     std::erase_if(adverts_, [](const auto& entry) { return entry.second.advert.expired(); });
     auto advert = std::make_shared<Advert>(*this, nextId_++, kind, unitId, std::move(callbacks));

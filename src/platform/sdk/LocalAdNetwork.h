@@ -47,7 +47,8 @@ public:
 
     void initialize(const std::string& appId) override;
     void setAppMuted(bool muted) override;
-    std::shared_ptr<Advert> createAdvert(Advert::Kind kind, const std::string& unitId, Advert::Callbacks callbacks) override;
+    std::shared_ptr<Advert> createAdvert(Advert::Kind kind, const std::string& unitId,
+                                         Advert::Callbacks callbacks) override;
     bool takingInput() const override { return takingInput_.load(); }
     Screen screen() const override;
     bool pressClose() override;

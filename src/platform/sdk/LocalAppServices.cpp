@@ -19,7 +19,8 @@ LocalAppServices::~LocalAppServices() {
 void LocalAppServices::checkDependencies(DependencyCallback done) {
     // Two calls due at the same moment run in posting order: the line is written on
     // the main thread, then the answer goes out on the worker.
-    queue_.post(checkDelay_, CallbackQueue::Thread::Main, [this] { log_.write("dependency_status", statusName(status_)); });
+    queue_.post(checkDelay_, CallbackQueue::Thread::Main,
+                [this] { log_.write("dependency_status", statusName(status_)); });
     queue_.post(checkDelay_, CallbackQueue::Thread::Worker, [status = status_, done = std::move(done)] {
         if (done) done(status);
     });

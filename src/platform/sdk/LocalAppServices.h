@@ -27,7 +27,8 @@ public:
     ~LocalAppServices() override;
 
     void checkDependencies(DependencyCallback done) override;
-    void logEvent(const std::string& name, const std::string& parameterName, const std::string& parameterValue) override;
+    void logEvent(const std::string& name, const std::string& parameterName,
+                  const std::string& parameterValue) override;
 
     void beginFrame() override;
     void stop() { queue_.stop(); }

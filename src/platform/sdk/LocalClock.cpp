@@ -27,8 +27,8 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 } // namespace
 
 std::int64_t LocalClock::toLocalSeconds(const DateTime& t) {
-    return daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
-           t.hour * 3600 + t.minute * 60 + t.second;
+    return daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 + t.hour * 3600 +
+           t.minute * 60 + t.second;
 }
 
 LocalClock::DateTime LocalClock::fromLocalSeconds(std::int64_t s) {

@@ -28,7 +28,9 @@ public:
     static std::string format(const DateTime& t); // "YYYY-MM-DD HH:MM:SS"
     // The text format() writes; nothing for anything else or a date that does not exist.
     static std::optional<DateTime> parse(std::string_view text);
-    static DateTime plusSeconds(const DateTime& t, std::int64_t seconds) { return fromLocalSeconds(toLocalSeconds(t) + seconds); }
+    static DateTime plusSeconds(const DateTime& t, std::int64_t seconds) {
+        return fromLocalSeconds(toLocalSeconds(t) + seconds);
+    }
 };
 
 } // namespace engine

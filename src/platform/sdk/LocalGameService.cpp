@@ -19,8 +19,8 @@ nlohmann::json readTable(const SettingsStore& store) {
 
 } // namespace
 
-LocalGameService::LocalGameService(Engine& engine, SettingsStore& store, bool offline, std::vector<std::string> declared,
-                                   Ticks signInDelay)
+LocalGameService::LocalGameService(Engine& engine, SettingsStore& store, bool offline,
+                                   std::vector<std::string> declared, Ticks signInDelay)
     : engine_(engine), store_(store), offline_(offline), declared_(std::move(declared)), signInDelay_(signInDelay),
       queue_("game service callback") {
     engine_.addSystem(this);
@@ -68,7 +68,8 @@ void LocalGameService::loadAchievements(std::function<void(const std::vector<Ach
     });
 }
 
-void LocalGameService::reportProgress(const std::string& achievementId, double percent, std::function<void(bool)> done) {
+void LocalGameService::reportProgress(const std::string& achievementId, double percent,
+                                      std::function<void(bool)> done) {
     queue_.post(0, CallbackQueue::Thread::Main, [this, achievementId, percent, done = std::move(done)] {
         const bool ok = authenticated_ && !achievementId.empty();
         if (ok) {

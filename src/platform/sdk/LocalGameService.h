@@ -38,7 +38,8 @@ public:
     bool localUserAuthenticated() const override { return authenticated_; }
     void authenticate(std::function<void(bool success)> done) override;
     void loadAchievements(std::function<void(const std::vector<Achievement>&)> done) override;
-    void reportProgress(const std::string& achievementId, double percent, std::function<void(bool success)> done) override;
+    void reportProgress(const std::string& achievementId, double percent,
+                        std::function<void(bool success)> done) override;
 
     // What the settings store holds now.
     std::vector<Achievement> storedAchievements() const;

@@ -27,7 +27,8 @@ Notifications::Importance importanceFrom(const std::string& name) {
 }
 
 json toJson(const LocalNotifications::Stored& n) {
-    return {{"id", n.id},           {"title", n.title},     {"text", n.text}, {"fire", LocalClock::format(n.fireTime)},
+    return {{"id", n.id},           {"title", n.title},
+            {"text", n.text},       {"fire", LocalClock::format(n.fireTime)},
             {"channel", n.channel}, {"displayed", n.displayed}};
 }
 
@@ -94,7 +95,9 @@ void LocalNotifications::registerChannel(const Channel& channel) {
     table[channel.id] = entry;
     store_.setString(kChannelsKey, table.dump());
     if (engine_)
-        engine_->record("notification", {{"event", "channel"}, {"channel", channel.id}, {"name", channel.name},
+        engine_->record("notification", {{"event", "channel"},
+                                         {"channel", channel.id},
+                                         {"name", channel.name},
                                          {"importance", importanceName(channel.importance)}});
 }
 

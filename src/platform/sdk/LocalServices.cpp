@@ -2,7 +2,6 @@
 
 #include "platform/core/Engine.h"
 #include "platform/sdk/CurlHttpClient.h"
-#include "platform/video/FfmpegVideoPlayer.h"
 #include "platform/sdk/HouseAdOverlay.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/sdk/LocalAppServices.h"
@@ -12,6 +11,7 @@
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/LocalSocialPlatform.h"
 #include "platform/sdk/LocalUrlOpener.h"
+#include "platform/video/FfmpegVideoPlayer.h"
 
 namespace engine {
 
@@ -27,7 +27,8 @@ LocalServices::LocalServices(Engine& engine, SettingsStore& store, Config config
     social_ = std::make_unique<LocalSocialPlatform>(engine, analyticsFile(dir, "social"));
     appServices_ = std::make_unique<LocalAppServices>(engine, analyticsFile(dir, "app_services"));
     attribution_ = std::make_unique<LocalAttribution>(&engine, analyticsFile(dir, "attribution"));
-    gameService_ = std::make_unique<LocalGameService>(engine, store, config.offline, std::vector<std::string>{"Achievement01"});
+    gameService_ =
+        std::make_unique<LocalGameService>(engine, store, config.offline, std::vector<std::string>{"Achievement01"});
     notifications_ = std::make_unique<LocalNotifications>(store, &engine);
     CurlHttpClient::Settings http;
     http.offline = config.offline;
@@ -44,7 +45,9 @@ LocalServices::LocalServices(Engine& engine, SettingsStore& store, Config config
     services_.http = http_.get();
     services_.urls = urls_.get();
     Engine* e = &engine;
-    services_.makeVideoPlayer = [e]() -> std::unique_ptr<VideoPlayer> { return std::make_unique<FfmpegVideoPlayer>(*e); };
+    services_.makeVideoPlayer = [e]() -> std::unique_ptr<VideoPlayer> {
+        return std::make_unique<FfmpegVideoPlayer>(*e);
+    };
     PlatformServices::install(&services_);
 }
 

@@ -26,7 +26,8 @@ public:
     void initialize(InitCallback onInitialized, VisibilityCallback onVisibility) override;
     bool isInitialized() const override { return initialized_.load(); }
     void activateApp() override;
-    void logAppEvent(const std::string& name, std::optional<double> valueToSum, const nlohmann::json& parameters) override;
+    void logAppEvent(const std::string& name, std::optional<double> valueToSum,
+                     const nlohmann::json& parameters) override;
 
     void beginFrame() override;
     void stop() { queue_.stop(); }

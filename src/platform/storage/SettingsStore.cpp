@@ -83,13 +83,13 @@ std::string errorText(sqlite3* db, int rc) {
 // right now. Such a file is left where it is.
 bool isPassing(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT:
-    case SQLITE_READONLY: return true;
-    default: return false;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_READONLY: return true;
+        default: return false;
     }
 }
 
@@ -154,8 +154,8 @@ Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
     };
 
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     c.db.reset(raw);
     if (rc != SQLITE_OK) {
         return failOn(rc);
@@ -342,12 +342,11 @@ struct SettingsStore::Impl {
 
     template <class Bind>
     bool put(std::string_view key, Kind kind, Bind&& bindValue) {
-        return run(connection.upsert.get(), "save setting \"" + std::string(key) + "\"",
-                   [&](sqlite3_stmt* statement) {
-                       bindText(statement, 1, key);
-                       sqlite3_bind_int(statement, 2, static_cast<int>(kind));
-                       bindValue(statement);
-                   });
+        return run(connection.upsert.get(), "save setting \"" + std::string(key) + "\"", [&](sqlite3_stmt* statement) {
+            bindText(statement, 1, key);
+            sqlite3_bind_int(statement, 2, static_cast<int>(kind));
+            bindValue(statement);
+        });
     }
 
     template <class Text>

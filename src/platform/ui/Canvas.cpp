@@ -30,7 +30,8 @@ void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::v
     const ScreenPlacement placement = placeIn(object, parent);
     for (const auto& c : object.components()) {
         if (c->isDestroyed() || !c->enabled()) continue;
-        if (auto* control = dynamic_cast<ScreenControl*>(c.get())) tint = RenderContext::multiply(tint, control->stateTint());
+        if (auto* control = dynamic_cast<ScreenControl*>(c.get()))
+            tint = RenderContext::multiply(tint, control->stateTint());
     }
     out.push_back({&object, placement, tint});
     for (const auto& child : object.children()) {
@@ -97,11 +98,13 @@ std::vector<Canvas*> Canvas::inDrawingOrder(const Scene& scene) {
         auto* canvas = dynamic_cast<Canvas*>(c);
         if (!canvas) continue;
         bool nested = false;
-        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>() != nullptr;
+        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent())
+            nested = p->getComponent<Canvas>() != nullptr;
         if (!nested) out.push_back(canvas);
     }
     // Creation order already; the sort keeps it among equal sorting orders.
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 

@@ -28,7 +28,8 @@ void ScreenImage::drawScreen(RenderContext& context, const PixelRect& box, Color
     if (!source) return;
     PixelRect dst = box;
     if (preserveAspect && source->width() > 0 && source->height() > 0) {
-        const float s = std::min(box.w / static_cast<float>(source->width()), box.h / static_cast<float>(source->height()));
+        const float s =
+            std::min(box.w / static_cast<float>(source->width()), box.h / static_cast<float>(source->height()));
         dst.w = static_cast<float>(source->width()) * s;
         dst.h = static_cast<float>(source->height()) * s;
         dst.x = box.x + (box.w - dst.w) * 0.5f;

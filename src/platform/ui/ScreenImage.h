@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ScreenGraphic.h"
 #include "platform/render/SpriteAsset.h"
+#include "platform/ui/ScreenGraphic.h"
 
 namespace engine {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/ScreenControl.h"
 #include "platform/ui/ScreenGraphic.h"
-#include "platform/core/SceneObject.h"
 
 namespace engine {
 
@@ -97,7 +97,9 @@ void ScreenInput::setInputBlocked(bool block) {
 bool ScreenInput::playFieldPointerPressed() const {
     return engine_ && !inputBlocked() && Input::of(*engine_).pointerPressed();
 }
-bool ScreenInput::playFieldPointerHeld() const { return engine_ && !inputBlocked() && Input::of(*engine_).pointerHeld(); }
+bool ScreenInput::playFieldPointerHeld() const {
+    return engine_ && !inputBlocked() && Input::of(*engine_).pointerHeld();
+}
 bool ScreenInput::playFieldPointerReleased() const {
     return engine_ && !inputBlocked() && Input::of(*engine_).pointerReleased();
 }
@@ -148,7 +150,8 @@ bool ScreenInput::currentBox(ScreenBox& box) const {
     const std::vector<Canvas*> reachable = reachableCanvases(engine_->scene());
     if (std::find(reachable.begin(), reachable.end(), canvas) == reachable.end()) return false;
     const Input& in = Input::of(*engine_);
-    for (const Canvas::Entry& e : canvas->layout(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()))) {
+    for (const Canvas::Entry& e :
+         canvas->layout(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()))) {
         if (e.object == &control->object()) {
             box = e.placement.box();
             return true;

@@ -2,8 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
-#include "platform/input/Input.h"
 #include "platform/core/Ref.h"
+#include "platform/input/Input.h"
 #include "platform/ui/ScreenPlacement.h"
 
 namespace engine {

@@ -154,14 +154,16 @@ void FfmpegVideoPlayer::decode(std::string url) {
 
     const double timeBase = av_q2d(stream->time_base);
     double fallbackStep = 1.0 / 25.0;
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) fallbackStep = 1.0 / av_q2d(stream->avg_frame_rate);
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        fallbackStep = 1.0 / av_q2d(stream->avg_frame_rate);
     double loopStart = 0, lastShowAt = -1, firstPts = -1;
     std::uint64_t pictures = 0;
 
     auto receive = [&]() -> bool {
         while (avcodec_receive_frame(d.codec, d.picture) == 0) {
             const std::int64_t ts = d.picture->best_effort_timestamp;
-            double pts = ts == AV_NOPTS_VALUE ? (lastShowAt < 0 ? 0 : lastShowAt - loopStart + fallbackStep) : ts * timeBase;
+            double pts =
+                ts == AV_NOPTS_VALUE ? (lastShowAt < 0 ? 0 : lastShowAt - loopStart + fallbackStep) : ts * timeBase;
             if (firstPts < 0) firstPts = pts;
             pts -= firstPts;
             d.scaler = sws_getCachedContext(d.scaler, d.picture->width, d.picture->height,
