@@ -76,7 +76,10 @@ void StageManager::start() {
 }
 
 engine::Routine StageManager::Preload() {
-    ls = engine::settings().getInt("Stage", 1);
+    // A direct start plays its stage whatever was reached; a win there stores
+    // the stage after it as usual.
+    const int direct = engine().directStage();
+    ls = direct > 0 ? direct : engine::settings().getInt("Stage", 1);
     co_await LoadRawStage();
     co_await Quillmoss::PreLoader::Load(
         Const::STAGE_PATH + "BonusStage",

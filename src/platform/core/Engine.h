@@ -72,6 +72,11 @@ public:
     bool headless() const { return headless_; }
     void setHeadless(bool h) { headless_ = h; }
 
+    // The stage a --stage run starts on at once (no loading screen, no menu);
+    // 0 for a start through the menu.
+    int directStage() const { return directStage_; }
+    void setDirectStage(int stage) { directStage_ = stage > 0 ? stage : 0; }
+
     // Observable events for the trace (no-op without one).
     using TraceWriter = std::function<void(std::string_view kind, const nlohmann::json& fields)>;
     void setTraceWriter(TraceWriter writer) { traceWriter_ = std::move(writer); }
@@ -96,6 +101,7 @@ private:
     bool quitRequested_ = false;
     bool appPaused_ = false;
     bool headless_ = false;
+    int directStage_ = 0;
     bool shutDown_ = false;
     TraceWriter traceWriter_;
     Engine* previous_ = nullptr;
