@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -38,7 +39,7 @@ class InputSequenceTest : public EngineTest, public ::testing::WithParamInterfac
 
 TEST_P(InputSequenceTest, ReadsPressedHeldAndReleasedPerFrame) {
     const auto& [c, source] = GetParam();
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     int frameNo = 0;
     for (const FrameStep& step : c.frames) {
         for (const char* p = step.pushes; *p; ++p) {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, InputSequenceTest,
                          });
 
 TEST_F(InputTest, InputPushedDuringAFrameShowsFromTheNextSample) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     std::vector<bool> seen;
     Probe* probe = scene().createObject("reader")->addComponent<Probe>(&journal, "reader");
     probe->onUpdate = [&] {
@@ -99,7 +100,7 @@ TEST_F(InputTest, InputPushedDuringAFrameShowsFromTheNextSample) {
 }
 
 TEST_F(InputTest, ScriptLinesBecomeBottomLeftPixelsAndKeyNames) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     input.setScreenSize(1080, 1920);
     auto script = engine::InputScript::parseText("0.0 down 0.5 0.2\n0.0 key-down escape\n", "test");
     ASSERT_TRUE(script.ok()) << script.error;
@@ -118,7 +119,7 @@ TEST_F(InputTest, ScriptLinesBecomeBottomLeftPixelsAndKeyNames) {
 }
 
 TEST_F(InputTest, KeyNamesTakeBackAsEscapeAndRefuseOthers) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     EXPECT_TRUE(input.pushKey("back", true));
     EXPECT_TRUE(input.pushKey("space", true));
     EXPECT_FALSE(input.pushKey("enter", true));
@@ -128,7 +129,7 @@ TEST_F(InputTest, KeyNamesTakeBackAsEscapeAndRefuseOthers) {
 }
 
 TEST_F(InputTest, TapHandlerGetsEveryPressOnceAndAFailingOneIsLogged) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     std::vector<Vec2> taps;
     input.setTapHandler([&](Vec2 p) { taps.push_back(p); });
     input.pushPointerDown(5, 6);
@@ -149,7 +150,7 @@ TEST_F(InputTest, TapHandlerGetsEveryPressOnceAndAFailingOneIsLogged) {
 // The desktop translator, driven with the fields of SDL's events.
 class InputTranslatorTest : public EngineTest {
 protected:
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     SdlInputTranslator translator{input};
     using Phase = SdlInputTranslator::FingerPhase;
     static constexpr std::uint32_t kMouse = 0;

@@ -15,6 +15,7 @@
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputTranslator.h"
 #include "platform/ui/Button.h"
@@ -37,7 +38,7 @@ using engine::Vec2;
 // A 540 × 960 screen: one canvas unit is half a pixel.
 class UiTest : public testsupport::EngineTest {
 protected:
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     SceneObject* canvas = nullptr;
 
     void SetUp() override {
@@ -141,7 +142,7 @@ TEST_F(UiTest, AButtonPressIsAlsoAPlayFieldPressAndLooksPressedWhileHeld) {
     down({540, 960});
     runFrames(1);
     EXPECT_TRUE(input.pointerPressed());
-    EXPECT_TRUE(ScreenInput::of(engine).playFieldPointerPressed());
+    EXPECT_TRUE(engine.system<ScreenInput>().playFieldPointerPressed());
     EXPECT_TRUE(button->pressed());
     EXPECT_EQ(button->stateTint(), button->pressedTint);
     up({540, 960});
@@ -302,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UiTest, ACapturingOverlayBlocksThePlayFieldWhileItIsUp) {
     SceneObject* overlay = makeCanvas("Advert", 10, true);
     auto* close = element(overlay, {980, 1820}, {120, 120})->addComponent<Button>();
-    ScreenInput& screen = ScreenInput::of(engine);
+    ScreenInput& screen = engine.system<ScreenInput>();
     play("down 980 1820; frame");
     EXPECT_TRUE(input.pointerPressed());
     EXPECT_TRUE(screen.inputBlocked());

@@ -148,7 +148,7 @@ void UIManager::UIState(Enums::UISTATE state) {
 
 void UIManager::update() {
     // The back key does not reach the game while an advert is up.
-    if (!engine::ScreenInput::of(engine()).playFieldKeyPressed(engine::Key::Escape)) return;
+    if (!engine().system<engine::ScreenInput>().playFieldKeyPressed(engine::Key::Escape)) return;
     if (!transition || transition->activeInHierarchy()) return;
     onBackKey();
 }

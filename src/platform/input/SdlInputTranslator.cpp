@@ -14,7 +14,7 @@ static_assert(SdlInputTranslator::kKeySpace == SDLK_SPACE);
 static_assert(SdlInputTranslator::kKeyEscape == SDLK_ESCAPE);
 static_assert(SdlInputTranslator::kKeyBack == SDLK_AC_BACK);
 
-SdlInputTranslator::SdlInputTranslator(Input& input) : input_(input.ref<Input>()) {}
+SdlInputTranslator::SdlInputTranslator(Input& input) : input_(&input) {}
 
 void SdlInputTranslator::setSizes(int windowWidth, int windowHeight, int outputWidth, int outputHeight) {
     windowWidth_ = std::max(1, windowWidth);
@@ -29,7 +29,7 @@ void SdlInputTranslator::setPicture(float x, float y, float width, float height)
     pictureY_ = y;
     pictureW_ = std::max(1.0f, width);
     pictureH_ = std::max(1.0f, height);
-    if (Input* in = input_.get()) in->setScreenSize(static_cast<int>(pictureW_), static_cast<int>(pictureH_));
+    if (Input* in = input_) in->setScreenSize(static_cast<int>(pictureW_), static_cast<int>(pictureH_));
 }
 
 void SdlInputTranslator::syncSizes(SDL_Window* window, SDL_Renderer* renderer) {
@@ -58,7 +58,7 @@ Vec2 SdlInputTranslator::outputToPicture(float x, float y) const {
 }
 
 bool SdlInputTranslator::mouseButton(std::uint32_t which, int button, bool down, int x, int y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || which == kTouchMouseId || button != kLeftButton) return false;
     const Vec2 p = windowToScreen(static_cast<float>(x), static_cast<float>(y));
     if (down) {
@@ -74,7 +74,7 @@ bool SdlInputTranslator::mouseButton(std::uint32_t which, int button, bool down,
 }
 
 bool SdlInputTranslator::mouseMotion(std::uint32_t which, int x, int y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || which == kTouchMouseId || holder_ == Holder::Finger) return false;
     const Vec2 p = windowToScreen(static_cast<float>(x), static_cast<float>(y));
     in->pushPointerMove(p.x, p.y);
@@ -82,7 +82,7 @@ bool SdlInputTranslator::mouseMotion(std::uint32_t which, int x, int y) {
 }
 
 bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::int64_t fingerId, float x, float y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in) return false;
     const Vec2 p = touchToScreen(x, y);
     const bool primary = holder_ == Holder::Finger && touchId == touchId_ && fingerId == fingerId_;
@@ -108,7 +108,7 @@ bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::in
 }
 
 bool SdlInputTranslator::key(std::int32_t keycode, bool down, bool repeat) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || repeat) return false;
     if (keycode == kKeySpace) {
         in->pushKey(Key::Space, down);
@@ -122,7 +122,7 @@ bool SdlInputTranslator::key(std::int32_t keycode, bool down, bool repeat) {
 
 void SdlInputTranslator::focusLost() {
     holder_ = Holder::None;
-    if (Input* in = input_.get()) in->pushReleaseAll();
+    if (Input* in = input_) in->pushReleaseAll();
 }
 
 bool SdlInputTranslator::handle(const SDL_Event& e) {

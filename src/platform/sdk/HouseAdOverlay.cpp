@@ -31,11 +31,11 @@ void HouseAdOverlay::awake() {
 }
 
 void HouseAdOverlay::update() {
-    Input* input = Input::find(engine());
-    if (!input || !input->pointerPressed()) return;
-    const float w = static_cast<float>(std::max(input->screenWidth(), 1));
-    const float h = static_cast<float>(std::max(input->screenHeight(), 1));
-    const Vec2 at{input->pointerPosition().x / w, input->pointerPosition().y / h};
+    const Input& input = engine().system<Input>();
+    if (!input.pointerPressed()) return;
+    const float w = static_cast<float>(std::max(input.screenWidth(), 1));
+    const float h = static_cast<float>(std::max(input.screenHeight(), 1));
+    const Vec2 at{input.pointerPosition().x / w, input.pointerPosition().y / h};
     const AdNetwork::Screen screen = network_.screen();
     if (screen.showing) {
         if (HouseAdPainter::closeButton(h / w).contains(at)) network_.pressClose();

@@ -6,7 +6,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/ScreenControl.h"
-#include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRect.h"
 
 namespace engine {
@@ -40,8 +39,6 @@ void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::v
 }
 
 } // namespace
-
-void Canvas::awake() { ScreenInput::of(engine()); }
 
 float Canvas::unitPixels(float screenWidth) const {
     const float ref = referenceResolution.x > 0 ? referenceResolution.x : 1080.0f;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SystemTable.h"
 #include "platform/input/Input.h"
 #include "platform/ui/ScreenPlacement.h"
 
@@ -30,16 +30,17 @@ class ScreenControl;
 // through the play-field accessors below (or test ScreenInput::blocked()), which
 // report nothing while input is blocked.
 //
-// Lives on a hidden object of the engine's scene, made the first time it is asked
-// for (a canvas asks when it wakes).
-class ScreenInput : public Component, public EngineSystem {
+// The engine owns one (engine.system<ScreenInput>()); it comes after Input in the
+// system table, so the pointer is settled when the controls see it. Main thread only.
+class ScreenInput : public EngineSystem {
 public:
-    static ScreenInput& of(Engine& engine);
-    static ScreenInput* find(Engine& engine);
+    static constexpr SystemSlot kSlot = SystemSlot::ScreenInput;
+
+    explicit ScreenInput(Engine& engine) : engine_(engine) {}
 
     // Whether input is taken by an overlay.
     bool inputBlocked() const;
-    // The current engine's answer; false when there is none or nothing was set up.
+    // The current engine's answer; false when there is no engine.
     static bool blocked();
 
     // A block held by code, independent of the canvases (counted: each true needs a false).
@@ -56,7 +57,6 @@ public:
     ScreenControl* pressedControl() const { return pressed_.get(); }
 
     void sampleInput() override;
-    void onDestroy() override;
 
 private:
     struct Hit {
@@ -69,7 +69,7 @@ private:
     bool currentBox(ScreenBox& box) const;
     Vec2 toCanvas(const Canvas& canvas, Vec2 screen) const;
 
-    Engine* engine_ = nullptr;
+    Engine& engine_;
     Ref<ScreenControl> pressed_;
     Ref<Canvas> pressedCanvas_;
     int blocks_ = 0;
