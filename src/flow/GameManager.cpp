@@ -113,6 +113,7 @@ void GameManager::FinishGame(bool win) {
         reportProgression(true);
     }
     if (vibration) vibration->Vib(100);
+    AudioManager::Instance()->PlaySound(Enums::SFX::WIN);
     UIManager::Instance()->UIState(Enums::UISTATE::WIN);
     QAV::Log("WIN");
 }

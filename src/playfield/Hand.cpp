@@ -10,6 +10,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
+#include "resources/AudioManager.h"
 #include "resources/ParticleManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
@@ -57,6 +58,7 @@ void Hand::SpawnEgg() {
         flashlight->setParent(&*rm->eggMiddle, true);
         flashlight->setLocalPosition({0, 0, 0});
     }
+    AudioManager::Instance()->PlaySound(Enums::SFX::DROP);
     if (particleSpawn) {
         ParticleManager::Instance()->InstantiateVfx("Crack", particleSpawn->position().xy(), kCrackEffectSeconds);
     }

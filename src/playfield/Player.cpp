@@ -104,6 +104,7 @@ void Player::onTriggerEnter(const engine::ContactEvent& contact) {
         gm->countingStart = true;
         isOnPan = false;
         vibrate(gm, 30);
+        AudioManager::Instance()->PlaySound(Enums::SFX::LAND);
         gm->splatted = false;
         StageManager::Instance()->respawned = false;
     } else if (contact.compareTag("Pan")) {
