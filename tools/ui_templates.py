@@ -283,7 +283,9 @@ def in_game():
                 "skipButton": {"ref": "Skip", "component": "Button"},
                 "blackout": {"ref": "Light", "component": "Button"},
                 "giantEgg": {"ref": "Giant", "component": "Button"},
-                "timerText": {"ref": "Timer", "component": "ScreenText"}},
+                "timerText": {"ref": "Timer", "component": "ScreenText"},
+                "banner": {"ref": "Banner"},
+                "bannerText": {"ref": "Banner/Words", "component": "ScreenText"}},
                note="The gameplay screen: pause, the stage caption, the bonus timer and combo, and the helps "
                     "(shown only with a rewarded advert ready), all in the top band of the screen.",
                children=[
@@ -298,6 +300,10 @@ def in_game():
                                children=[obj("Words", stretch(), text("COMBO", 30, INK))]),
                            obj("Count", stretch(), text("0x", 72, "#FFE27A")),
                        ]),
+                   # A stage of another kind says so as it begins; below the hand's band,
+                   # above the stage's middle, where the egg has not got to yet.
+                   obj("Banner", rect((0.5, 0.64), (960, 150)), image(color="#3B2A5CE6", corner=75), active=False,
+                       children=[obj("Words", stretch(), text("", 72, "#FFE27A"))]),
                    help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -180),
                    help_button("Light", "Sprites/UI/icon_light", "LIGHT", -20),
                    help_button("Giant", "Sprites/UI/icon_giant", "GIANT", -20),

@@ -22,7 +22,9 @@ const bool registered = engine::ComponentRegistry::define<UIGameplay>("UIGamepla
                             .field("skipButton", &UIGameplay::skipButton)
                             .field("blackout", &UIGameplay::blackout)
                             .field("giantEgg", &UIGameplay::giantEgg)
-                            .field("timerText", &UIGameplay::timerText);
+                            .field("timerText", &UIGameplay::timerText)
+                            .field("banner", &UIGameplay::banner)
+                            .field("bannerText", &UIGameplay::bannerText);
 
 AdsManager* adsManager() { return SDKController::Instance()->adsManager.get(); }
 
@@ -47,6 +49,51 @@ void UIGameplay::start() {
     wire(skipButton, &UIGameplay::SkipLevel);
     wire(blackout, &UIGameplay::LightOn);
     wire(giantEgg, &UIGameplay::GiantEgg);
+}
+
+void UIGameplay::onEnable() {
+    if (pendingBanner_) playBanner();
+}
+
+void UIGameplay::onDisable() { takeBannerDown(); }
+
+void UIGameplay::takeBannerDown() {
+    engine::SceneObject* b = banner.get();
+    if (!b || !b->activeSelf()) return;
+    b->setActive(false);
+    engine().record("stage_banner", {{"shown", false}});
+}
+
+void UIGameplay::HideBanner() {
+    stopAllRoutines();
+    pendingBanner_.reset();
+    takeBannerDown();
+}
+
+void UIGameplay::ShowBanner(const std::string& words) {
+    HideBanner();
+    if (words.empty()) return;
+    pendingBanner_ = words;
+    if (object().activeInHierarchy()) playBanner();
+}
+
+void UIGameplay::playBanner() {
+    const std::string words = *pendingBanner_;
+    pendingBanner_.reset();
+    engine::SceneObject* b = banner.get();
+    if (!b) return;
+    if (engine::ScreenText* t = bannerText.get()) t->text = words;
+    engine::Tweens::kill(b);
+    b->setActive(true);
+    b->setLocalScale(engine::Vec3{0.6f, 0.6f, 1.0f});
+    engine::Tweens::scale(b, 1.0f, 0.25f);
+    engine().record("stage_banner", {{"text", words}, {"shown", true}});
+    startRoutine(bannerRoutine());
+}
+
+engine::Routine UIGameplay::bannerRoutine() {
+    co_await engine::waitSeconds(kBannerSeconds);
+    takeBannerDown();
 }
 
 void UIGameplay::EnableCombo(bool isEnable) {
