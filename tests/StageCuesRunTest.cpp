@@ -1,10 +1,12 @@
 // What the game says on the play field, played through the real game headless and
 // read from its trace: a stage's hint shows on its first visit only and goes
 // when play starts; a stage of another kind says so with a banner as play
-// begins; and the praise word has the screen to itself.
+// begins; the praise word has the screen to itself; and a bonus run ends with
+// its summary, not with the sound of eggs that came too late.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -156,6 +158,57 @@ TEST_F(StageCuesRunTest, AStageOfAnotherKindSaysSoWhenPlayBegins) {
         EXPECT_DOUBLE_EQ((*banners[0])["t"].get<double>(), *ingame);
         EXPECT_EQ((*banners[1])["shown"], false);
         EXPECT_NEAR((*banners[1])["t"].get<double>() - *ingame, 2.2, 0.05);
+    }
+}
+
+TEST_F(StageCuesRunTest, ABonusRunEndsWithItsSummaryAndLateEggsAreQuiet) {
+    // Stage 4 won by its kept script brings the bonus stage; the run goes on to its win.
+    std::string script = readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage4.input");
+    struct Case {
+        const char* name;
+        int recordBefore;
+    };
+    for (const Case& c : {Case{"a first bonus run sets the record", 0}, Case{"a record out of reach", 99}}) {
+        SCOPED_TRACE(c.name);
+        CueRun r = run(
+            data(std::string("data-") + std::to_string(c.recordBefore), {{"Stage", 4}, {"MaxCombo", c.recordBefore}}),
+            50.0, script);
+        std::optional<double> start, stop, win;
+        for (const json* l : r.of("stage_start")) {
+            if ((*l)["bonus"] == true) start = (*l)["t"].get<double>();
+        }
+        stop = r.first("effect", "name", "Stop");
+        for (const json* l : r.of("ui_state")) {
+            if ((*l)["state"] == "WIN" && stop && (*l)["t"].get<double>() > *stop) win = (*l)["t"].get<double>();
+        }
+        ASSERT_TRUE(start && stop && win);
+
+        // The run as the trace heard it: a catch cheers, a miss sounds the loss.
+        int caught = 0, combo = 0, best = 0, lateLosses = 0;
+        for (const json* l : r.of("sound")) {
+            const double t = (*l)["t"].get<double>();
+            const std::string clip = (*l)["clip"];
+            if (t > *stop && t <= *win && clip == "Audio/SFX/lose") ++lateLosses;
+            if (t < *start || t >= *stop) continue;
+            if (clip == "Audio/SFX/wohoo") {
+                ++caught;
+                best = std::max(best, ++combo);
+            } else if (clip == "Audio/SFX/lose") {
+                combo = 0;
+            }
+        }
+        EXPECT_GT(caught, 0);
+        EXPECT_EQ(lateLosses, 0) << "no loss is heard once the time is up";
+
+        const auto summaries = r.of("bonus_summary");
+        ASSERT_EQ(summaries.size(), 1U);
+        const json& summary = *summaries[0];
+        EXPECT_NEAR(summary["t"].get<double>() - *stop, 1.0, 0.05) << "after the \"Stop\" word, before the win";
+        EXPECT_LT(summary["t"].get<double>(), *win);
+        EXPECT_EQ(summary["caught"], caught);
+        EXPECT_EQ(summary["bestCombo"], best);
+        EXPECT_EQ(summary["record"], std::max(best, c.recordBefore));
+        EXPECT_EQ(summary["newRecord"], best > c.recordBefore);
     }
 }
 

@@ -149,7 +149,10 @@ void StageManager::startNormalStage(int n) {
     UIGameplay* ui = gameplayScreen();
 
     gm->firstTime = false;
-    if (ui) setShown(ui->timerText, false);
+    if (ui) {
+        setShown(ui->timerText, false);
+        ui->HideBonusSummary();
+    }
 
     if (isBonusStage) {
         gm->combo = 0;
@@ -201,7 +204,7 @@ void StageManager::startNormalStage(int n) {
 }
 
 const char* StageManager::BannerFor(bool isBonus, bool blackOut, bool stickyWall) {
-    if (isBonus) return "Catch the eggs in the basket!";
+    if (isBonus) return "Catch the eggs\nin the basket!";
     if (blackOut) return "Lights out!";
     if (stickyWall) return "Sticky walls!";
     return "";

@@ -24,7 +24,11 @@ const bool registered = engine::ComponentRegistry::define<UIGameplay>("UIGamepla
                             .field("giantEgg", &UIGameplay::giantEgg)
                             .field("timerText", &UIGameplay::timerText)
                             .field("banner", &UIGameplay::banner)
-                            .field("bannerText", &UIGameplay::bannerText);
+                            .field("bannerText", &UIGameplay::bannerText)
+                            .field("bonusSummary", &UIGameplay::bonusSummary)
+                            .field("summaryCaught", &UIGameplay::summaryCaught)
+                            .field("summaryCombo", &UIGameplay::summaryCombo)
+                            .field("summaryRecord", &UIGameplay::summaryRecord);
 
 AdsManager* adsManager() { return SDKController::Instance()->adsManager.get(); }
 
@@ -55,7 +59,38 @@ void UIGameplay::onEnable() {
     if (pendingBanner_) playBanner();
 }
 
-void UIGameplay::onDisable() { takeBannerDown(); }
+void UIGameplay::onDisable() {
+    takeBannerDown();
+    HideBonusSummary();
+}
+
+void UIGameplay::ShowBonusSummary(int caught, int bestCombo, int record, bool newRecord) {
+    HideBonusSummary();
+    summaryRoutine_ = startRoutine(summaryRoutine(caught, bestCombo, record, newRecord));
+}
+
+void UIGameplay::HideBonusSummary() {
+    stopRoutine(summaryRoutine_);
+    if (engine::SceneObject* card = bonusSummary.get()) card->setActive(false);
+}
+
+engine::Routine UIGameplay::summaryRoutine(int caught, int bestCombo, int record, bool newRecord) {
+    co_await engine::waitSeconds(kSummaryDelay);
+    auto put = [](const engine::Ref<engine::ScreenText>& field, const std::string& words) {
+        if (engine::ScreenText* t = field.get()) t->text = words;
+    };
+    put(summaryCaught, std::to_string(caught));
+    put(summaryCombo, std::to_string(bestCombo) + "x");
+    put(summaryRecord, (newRecord ? "NEW! " : "") + std::to_string(record) + "x");
+    if (engine::SceneObject* card = bonusSummary.get()) {
+        engine::Tweens::kill(card);
+        card->setActive(true);
+        card->setLocalScale(engine::Vec3{0.7f, 0.7f, 1.0f});
+        engine::Tweens::scale(card, 1.0f, 0.25f);
+    }
+    engine().record("bonus_summary",
+                    {{"caught", caught}, {"bestCombo", bestCombo}, {"record", record}, {"newRecord", newRecord}});
+}
 
 void UIGameplay::takeBannerDown() {
     engine::SceneObject* b = banner.get();
@@ -65,7 +100,7 @@ void UIGameplay::takeBannerDown() {
 }
 
 void UIGameplay::HideBanner() {
-    stopAllRoutines();
+    stopRoutine(bannerRoutine_);
     pendingBanner_.reset();
     takeBannerDown();
 }
@@ -88,7 +123,7 @@ void UIGameplay::playBanner() {
     b->setLocalScale(engine::Vec3{0.6f, 0.6f, 1.0f});
     engine::Tweens::scale(b, 1.0f, 0.25f);
     engine().record("stage_banner", {{"text", words}, {"shown", true}});
-    startRoutine(bannerRoutine());
+    bannerRoutine_ = startRoutine(bannerRoutine());
 }
 
 engine::Routine UIGameplay::bannerRoutine() {
