@@ -73,12 +73,17 @@ TEST(AppFoldersTest, AWindowedRunIsQuietOnTheTerminalAndKeepsItsLogUnderStateHom
     const std::vector<std::string> env{"HOME=" + tmp.path(), "XDG_DATA_HOME=" + tmp.file("data"),
                                        "XDG_STATE_HOME=" + tmp.file("state"), "XDG_CACHE_HOME=" + tmp.file("cache"),
                                        "SDL_VIDEODRIVER=dummy"};
-    auto r = testsupport::runProcess({SUNNYSIDE_BINARY, "--mute", "--offline", "--seconds", "1"}, env);
+    // Long enough for the first stage to start, which writes the variant counters.
+    auto r = testsupport::runProcess({SUNNYSIDE_BINARY, "--mute", "--offline", "--seconds", "6.5"}, env);
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Neither the debug lines nor the game's own diagnostic warnings (the variant
+    // counters' "trigger  -  count" lines) reach the terminal; the log keeps them.
     EXPECT_EQ(r.err.find("[info]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("  -  "), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(tmp.file("data") + "/sunnyside/settings.db"));
     const std::string log = testsupport::readFile(tmp.file("state") + "/sunnyside/sunnyside.log");
     EXPECT_NE(log.find("[info] Sunnyside started"), std::string::npos) << log;
+    EXPECT_NE(log.find("  -  0"), std::string::npos) << log;
     for (const char* folder : {"data", "data/sunnyside", "state", "state/sunnyside"}) {
         EXPECT_EQ(fs::status(tmp.file(folder)).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
     }
@@ -90,6 +95,13 @@ TEST(AppFoldersTest, AWindowedRunIsQuietOnTheTerminalAndKeepsItsLogUnderStateHom
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("[info] Sunnyside started"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(tmp.file("state") + "/sunnyside/sunnyside.log.1"));
+
+    // A warning the player can act on still reaches a quiet terminal.
+    testsupport::writeFile(tmp.file("data") + "/sunnyside/settings.db", "not a database");
+    r = testsupport::runProcess({SUNNYSIDE_BINARY, "--mute", "--offline", "--seconds", "0.2"}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("[warning] The settings file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("  -  "), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -150,13 +150,14 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     const AppFolders folders = AppFolders::resolve(options.dataDir);
     for (const fs::path& folder : {folders.data, folders.state}) {
         std::string error;
-        if (!AppFolders::ensure(folder, error)) Log::warning(error);
+        if (!AppFolders::ensure(folder, error)) Log::playerWarning(error);
     }
     Log::setStderrLevel(options.verbose ? Log::Level::Info : Log::Level::Warning);
+    Log::setStderrPlayerOnly(!options.headless && !options.verbose);
     LogFile logFile;
     if (!options.headless) {
         std::string error;
-        if (!logFile.open(folders.logFile(), error)) Log::warning(error + " (--verbose prints it here instead)");
+        if (!logFile.open(folders.logFile(), error)) Log::playerWarning(error + " (--verbose prints it here instead)");
         Log::info(BuildVersion::text());
     }
 

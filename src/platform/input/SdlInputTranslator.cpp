@@ -35,7 +35,7 @@ void SdlInputTranslator::padAdded(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (!pad) {
-        Log::warning(std::string("A gamepad was plugged in but cannot be used: ") + SDL_GetError());
+        Log::playerWarning(std::string("A gamepad was plugged in but cannot be used: ") + SDL_GetError());
         return;
     }
     // SDL announces a pad once, but a pad already open is not counted twice.
