@@ -75,6 +75,7 @@ private:
     bool writeScreenshot(std::string& error);
     void drawWorld(RenderContext& context);
     void drawCanvases(RenderContext& context);
+    void drawFocusRing(RenderContext& context, const PixelRect& box);
 
     Engine& engine_;
     SDL_Renderer* renderer_ = nullptr;

@@ -41,6 +41,14 @@ bool isPressTarget(const SceneObject& object) {
 
 } // namespace
 
+ScreenInput::ScreenInput(Engine& engine) : engine_(engine) {
+    // The engine makes its Input first; a press the focus claims goes to no control
+    // and not to the play field.
+    engine_.system<Input>().setFocusRouter([this] { return focus_.claimsPress(); });
+}
+
+ScreenInput::~ScreenInput() { engine_.system<Input>().setFocusRouter(nullptr); }
+
 bool ScreenInput::inputBlocked() const {
     if (blocks_ > 0) return true;
     for (const Canvas* canvas : Canvas::inDrawingOrder(engine_.scene())) {
@@ -139,7 +147,9 @@ void ScreenInput::sampleInput() {
             pressedCanvas_ = {};
         }
     }
-    if (in.pointerPressed() && !pressed_) {
+    // The focus acts whatever the pointer does below (a held press does not stop the arrows).
+    focus_.update(engine_, in, reachableCanvases(engine_.scene()));
+    if (in.pointerPressed() && !pressed_ && !in.pointerVirtual()) {
         const Hit hit = controlAt(screen);
         if (hit.control && hit.control->interactable) {
             pressed_ = hit.control->ref<ScreenControl>();

@@ -4,6 +4,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SystemTable.h"
 #include "platform/input/Input.h"
+#include "platform/ui/ScreenFocus.h"
 #include "platform/ui/ScreenPlacement.h"
 
 namespace engine {
@@ -21,7 +22,9 @@ class ScreenControl;
 // phase 2, before the frame's updates.
 //
 // Screen controls never swallow the pointer: Input still reports a press on a
-// button to the play field.
+// button to the play field. A press from a key or a gamepad (Input's virtual
+// press) goes to no control; the arrows and Enter work the controls through
+// the focus (ScreenFocus) instead.
 //
 // Input capture. While a canvas with `capturesInput` is up, or while code holds
 // the block (setInputBlocked), all input belongs to that layer: controls of the
@@ -36,7 +39,10 @@ class ScreenInput : public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::ScreenInput;
 
-    explicit ScreenInput(Engine& engine) : engine_(engine) {}
+    explicit ScreenInput(Engine& engine);
+    ~ScreenInput() override;
+    ScreenInput(const ScreenInput&) = delete;
+    ScreenInput& operator=(const ScreenInput&) = delete;
 
     // Whether input is taken by an overlay.
     bool inputBlocked() const;
@@ -55,6 +61,8 @@ public:
 
     // The control holding the current press, if any.
     ScreenControl* pressedControl() const { return pressed_.get(); }
+    // The keyboard and gamepad focus on the controls.
+    const ScreenFocus& focus() const { return focus_; }
 
     void sampleInput() override;
 
@@ -73,6 +81,7 @@ private:
     Ref<ScreenControl> pressed_;
     Ref<Canvas> pressedCanvas_;
     int blocks_ = 0;
+    ScreenFocus focus_;
 };
 
 } // namespace engine
