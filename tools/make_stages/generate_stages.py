@@ -58,7 +58,7 @@ def frame_time(f):
 WORLDS = [
     # name, first stage, upper modules, catchers, first-stage hint
     ("Meadow", 1, ["ramp", "wall"], ["flipper"], None),
-    ("Lab", 21, ["magnet", "coil", "ramp", "gate"], ["flipper", "flipper_stop"], None),
+    ("Lab", 21, ["magnet", "coil", "ramp", "gate"], ["flipper", "flipper_stop", "ledge"], None),
     ("Kitchen", 41, ["ramp", "block", "cup", "zigzag", "wall"], ["kicker", "kicker", "flipper"],
      "Golden kickers kick\nwhen you tap"),
     ("Beach", 61, ["basin", "ramp", "basin", "wall"], ["flipper", "flipper_stop"],
@@ -67,19 +67,21 @@ WORLDS = [
      "Spikes on the ramp:\nflip before they bite"),
     ("Workshop", 101, ["sticky", "ramp", "block", "cup", "zigzag"], ["flipper", "kicker", "flipper_stop"],
      "Green walls stick\non sticky days"),
-    ("Cliffs", 121, ["ledge", "ramp", "ledge", "wall"], ["flipper", "flipper_stop"],
+    ("Cliffs", 121, ["ledge", "ramp", "ledge", "wall"], ["ledge", "ledge", "flipper_stop"],
      "Egg on the grass?\nPull it back and let go"),
     ("Snow", 141, ["zigzag", "ramp", "cup", "wall", "block"], ["flipper", "flipper_stop", "kicker"],
      "Long slopes: wait\nfor the egg to arrive"),
     ("Factory", 161, ["coil", "gate", "cup", "magnet", "ramp"], ["kicker", "flipper"],
      "A coil powers all\nits magnets at once"),
     ("Sunset", 181, ["ramp", "basin", "magnet", "cup", "spiked_ramp", "sticky", "ledge", "zigzag", "block"],
-     ["flipper", "kicker", "flipper_stop"], "Everything at once:\ngood luck!"),
+     ["flipper", "kicker", "flipper_stop", "ledge"], "Everything at once:\ngood luck!"),
 ]
 
 MAGNET_MODULES = {"magnet", "coil", "gate"}
 
-# The little pictures (Sprites/Props) that dress each world's stages.
+# The little pictures (Sprites/Props) that dress each world's stages; those of
+# GROUND_PROPS stand on the backdrop's ground, the others float.
+GROUND_PROPS = {"flower", "teapot", "shell", "starfish", "pine", "rock", "lantern", "screw"}
 PROPS = {"Meadow": ["flower"], "Lab": ["beaker", "bolt"], "Kitchen": ["teapot"], "Beach": ["shell", "starfish"],
          "Night": ["star", "lantern", "star"], "Workshop": ["gear", "screw"], "Cliffs": ["pine", "rock"],
          "Snow": ["snowflake", "pine"], "Factory": ["gear", "lamp", "bolt"], "Sunset": ["balloon", "bird"]}
@@ -221,8 +223,8 @@ def r1(v):
 def ramp(b, x, y, toward):
     """A plank under the egg that runs it sideways; returns where it lets the egg go."""
     rng = b.rng
-    L = rng.uniform(2.4, 3.8)
-    ang = rng.uniform(11, 20)
+    L = rng.uniform(2.4, 3.6)
+    ang = rng.uniform(14, 22)
     # Low end toward `toward` (-1 left, +1 right); the egg lands on its upper half.
     cx = x + toward * (L * 0.3)
     cx = max(-X_MAX + L / 2, min(X_MAX - L / 2, cx))
@@ -239,7 +241,7 @@ def ledge(b, x, y, toward):
     """A grassy ledge, tilted gently, that the egg rolls along (and may rest on to be flung)."""
     rng = b.rng
     L = rng.uniform(2.4, 3.4)
-    ang = rng.uniform(6, 12)
+    ang = rng.uniform(14, 19)
     cx = x + toward * (L * 0.3)
     cx = max(-X_MAX + L / 2, min(X_MAX - L / 2, cx))
     a = -ang if toward > 0 else ang
@@ -310,12 +312,12 @@ def block(b, x, y, toward):
 
 
 def basin(b, x, y, toward):
-    """A pool of water in its container: a floor, a tall back wall and a low lip on
-    the side the egg leaves by. The egg splashes in and rolls out over the lip."""
+    """A pool of water in its container: a sloping floor and a tall back wall, open
+    on the low side. The egg splashes in and slides out at the low end."""
     rng = b.rng
     W = rng.uniform(2.0, 2.8)
     H = rng.uniform(0.8, 1.1)
-    ang = rng.uniform(11, 15)
+    ang = rng.uniform(16, 20)
     cx = x + toward * (W * 0.2)
     cx = max(-X_MAX + W / 2 + 0.2, min(X_MAX - W / 2 - 0.2, cx))
     a = -ang if toward > 0 else ang
@@ -325,10 +327,9 @@ def basin(b, x, y, toward):
     lip_x = cx + toward * (W / 2 + 0.1)
     floor = {"kind": "plank", "at": [r1(cx), r1(floor_y)], "len": r1(W + 0.3), "angle": r1(a)}
     back = {"kind": "wall", "at": [r1(back_x), r1(floor_y + drop + H * 0.45)], "len": r1(H + 0.6)}
-    lip = {"kind": "wall", "at": [r1(lip_x), r1(floor_y - drop + 0.05)], "len": 0.3}
-    water = {"kind": "water", "at": [r1(cx), r1(floor_y + H / 2 + 0.1)], "w": r1(W), "h": r1(H),
+    water = {"kind": "water", "at": [r1(cx), r1(floor_y + H / 2 - 0.05)], "w": r1(W), "h": r1(H),
              "colour": rng.choice([1, 1, 1, 2, 3])}
-    parts = [floor, back, lip, water]
+    parts = [floor, back, water]
     for p in parts:
         for q in corners(p):
             if not inside_frame(q):
@@ -408,6 +409,19 @@ def catcher(b, kind, x, y):
 
 def catcher_at(b, kind, x, y):
     rng = b.rng
+    if kind == "ledge":
+        # A grassy ledge sloping gently toward the middle, with a lip at its low
+        # end: the egg comes to rest against the lip, where it can be pulled back
+        # and flung.
+        toward = -1 if x > 0 else 1
+        L = rng.uniform(2.2, 2.8)
+        ang = rng.uniform(7, 10)
+        cx = max(-X_MAX + L / 2, min(X_MAX - L / 2, x + toward * L * 0.15))
+        a = -ang if toward > 0 else ang
+        low_x = cx + toward * (L / 2) * math.cos(math.radians(ang))
+        low_y = y - (L / 2) * math.sin(math.radians(ang))
+        return [{"kind": "ledge", "at": [r1(cx), r1(y)], "len": r1(L), "angle": r1(a)},
+                {"kind": "wall", "at": [r1(low_x + toward * 0.05), r1(low_y + 0.3)], "len": 0.8}]
     d = 1 if x > 0 else -1
     if abs(x) < 0.6:
         d = rng.choice([-1, 1])
@@ -422,7 +436,16 @@ def catcher_at(b, kind, x, y):
         stop = {"kind": "wall", "at": [r1(px - 0.3), r1(y + 0.1)], "len": 0.7}
         return [p, stop]
     px = x - d * L * rng.uniform(0.35, 0.55)
-    px = max(-X_MAX + 0.2, min(X_MAX - 0.2, px))
+    if abs(x) > 3.6:
+        # The egg comes down by a side wall: a flipper reaching to the wall
+        # catches it in the corner, the wall its stop.
+        d = 1 if x > 0 else -1
+        px = d * (X_MAX + 0.1) - d * 0.95 * L
+        kind = "flipper"
+    # The paddle's whole reach stays inside the frame.
+    px = max(-X_MAX + 0.2 + (0.95 * L if d < 0 else 0), min(X_MAX - 0.2 - (0.95 * L if d > 0 else 0), px))
+    if abs(px - x) > L * 0.9:
+        return None
     side = "right" if d > 0 else "left"
     p = {"kind": "flipper", "at": [r1(px), r1(y)], "side": side, "len": r1(L)}
     if rng.random() < 0.5:
@@ -466,6 +489,34 @@ class Game:
         for r in results:
             # stage units: the stage is lifted
             r["path"] = [(t, x, y - LIFT) for t, x, y in r["path"]]
+        return results
+
+    def play_scripts(self, n, scripts, seconds=16):
+        """Plays input scripts side by side (drags and all); the egg's path of each."""
+        pending = list(enumerate(scripts))
+        results = [None] * len(scripts)
+        running = []
+        while pending or running:
+            while pending and len(running) < self.jobs:
+                k, script = pending.pop(0)
+                path = os.path.join(self.work, "drag%d.input" % k)
+                with open(path, "w") as f:
+                    f.write(script)
+                proc = subprocess.Popen([os.path.join(self.build, "solve_stage"), "--play", str(n), "@" + path,
+                                         "--seconds", str(seconds)], stdout=subprocess.PIPE, text=True)
+                running.append((k, proc))
+            k, proc = running.pop(0)
+            text = proc.communicate()[0]
+            path = []
+            won = False
+            for line in text.splitlines():
+                parts = line.split()
+                if len(parts) == 5 and parts[1] == "x" and parts[3] == "y":
+                    path.append((float(parts[0]), float(parts[2]), float(parts[4]) - LIFT))
+                if line.startswith("WON") and ("stored Stage %d" % (n + 1)) in line:
+                    won = True
+                    win_at = float(line.split(" at ")[1].split(" s")[0])
+            results[k] = {"path": path, "won": won, "winTime": win_at if won else None}
         return results
 
     def replay(self, n, script, seconds, sticky=False):
@@ -536,6 +587,9 @@ def draft(n, rng):
         toward = -toward
     stays = False
     for m in mods:
+        # Run the egg toward the middle when it would end by a side wall.
+        if abs(x + toward * 3.0) > 3.0:
+            toward = -toward
         got = MODULES[m](b, x, y, toward)
         if m == "spiked_ramp":
             stays = True
@@ -553,7 +607,7 @@ def draft(n, rng):
     # The flipper that must be hit in passing comes once a world has warmed up;
     # its first stages hold the egg on the catcher until the tap.
     resting = [c for c in catchers if c != "flipper"] or ["flipper_stop"]
-    catchers = resting if i < 5 or i % 5 == 4 else resting + ["flipper"] * (1 + i // 8)
+    catchers = resting if i < 5 or i % 5 == 4 else resting * 2 + ["flipper"] * (1 + i // 8)
     layout = {"number": n, "start": start, "end": end, "pan": [30.0, PAN_Y], "pieces": b.pieces}
     if kind == "water":
         layout["water"] = True
@@ -601,7 +655,7 @@ def solve_one(game, n, seed, tries=14, log=print):
             log("stage %d try %d: the egg never comes down to the catcher (%s)" % (n, attempt, last["ending"]))
             continue
         cx, ct = c
-        if abs(cx) > 3.4:
+        if abs(cx) > 4.4:
             log("stage %d try %d: the egg comes down by the side wall (x %.1f)" % (n, attempt, cx))
             continue
         pieces = catcher(b, rng.choice(catchers), cx, catch_y)
@@ -612,13 +666,29 @@ def solve_one(game, n, seed, tries=14, log=print):
         game.write_template(n, layout)
         base = game.probe(n, [plan_text(fixed)])[0]
         drop_x = crossing(drop["path"], PAN_RIM)
+        if pieces[0]["kind"] == "ledge":
+            if base["ending"] != "still" or not base["path"]:
+                log("stage %d try %d: the egg does not stay on the ledge" % (n, attempt))
+                continue
+            got = fling_from_ledge(game, n, layout, fixed, base, log, attempt)
+            if not got:
+                log("stage %d try %d: no pull flings the egg into a pan" % (n, attempt))
+                continue
+            script, seconds, win_at = got
+            dress(layout, [], [base], rng)
+            game.write_template(n, layout)
+            won, line = game.replay(n, script, seconds)
+            if not won:
+                log("stage %d try %d: the dressing spoiled the win: %s" % (n, attempt, line))
+                continue
+            return layout, script, seconds, win_at
         if base["ending"] == "still" and base["path"]:
             # The egg lies on the catcher: a tap at any moment flings it the same
             # way, so the catcher's strength is what decides where it lands.
             spot, res, lands = tune_catcher(game, n, layout, pieces[0], fixed, base, rng)
             drop_x = None
         else:
-            spot, res, lands = sweep(game, n, layout, fixed, drop, b)
+            spot, res, lands = sweep(game, n, layout, fixed, drop, b, ct)
             drop_x = crossing(res[0]["path"], PAN_RIM) if res else None
         if spot is None:
             log("stage %d try %d: no pan spot (%s)" % (n, attempt, lands))
@@ -640,6 +710,76 @@ def solve_one(game, n, seed, tries=14, log=print):
     return None
 
 
+# The headless screen: 10 world units across and 17.78 up, in viewport units from the bottom left.
+def viewport(x, y):
+    return 0.5 + x / 10.0, 0.5 + (y + LIFT) / 17.78
+
+
+def drag_script(fixed, at, t, pull):
+    """The fixed presses, then a press on the resting egg at `at`, pulled by `pull`
+    (world units) over three moves and let go: the pull back and fling."""
+    s = script_of(fixed)
+    vx, vy = viewport(*at)
+    s += "%.4f down %.4f %.4f\n" % (t, vx, vy)
+    for k in (1, 2, 3):
+        mx, my = viewport(at[0] + pull[0] * k / 3, at[1] + pull[1] * k / 3)
+        s += "%.4f move %.4f %.4f\n" % (t + 0.1 * k, mx, my)
+    s += "%.4f up\n" % (t + 0.5)
+    return s
+
+
+PULLS = [(dx, dy) for dy in (-1.2, -1.7, -2.2) for dx in (-2.4, -1.8, -1.2, -0.6, 0.6, 1.2, 1.8, 2.4)]
+
+
+def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
+    """The egg rests on the ledge: pulls in every direction show where it lands;
+    the pan goes where a pull and its neighbours all land."""
+    settled = base["path"][-1][0] - 2.6
+    t = frame_time(int((settled + 0.5) * FPS))
+    at = base["path"][-1][1:]
+    scripts = [drag_script(fixed, at, t, pull) for pull in PULLS]
+    res = game.play_scripts(n, scripts, seconds=t + 4.5)
+    lands = {}
+    for pull, r in zip(PULLS, res):
+        c = crossing([q for q in r["path"] if q[0] > t], PAN_RIM)
+        lands[pull] = c[0] if c else None
+    avoid, _ = held_crossings(game, n, fixed)
+    ranked = []
+    for pull, x in lands.items():
+        if x is None or abs(x) > 3.2 or any(abs(a[0] - x) < 2.0 for a in avoid):
+            continue
+        if not clear_of(layout["pieces"], (x, PAN_Y + 0.1, 1.5, 0.6, 0), 0.1):
+            continue
+        near = [lands.get((round(pull[0] + ddx, 1), pull[1])) for ddx in (-0.6, 0.6)]
+        good = sum(1 for v in near if v is not None and abs(v - x) < 0.5)
+        ranked.append((-good, abs(x), x, pull))
+    ranked.sort()
+    for _, _, x, pull in ranked[:3]:
+        layout["pan"] = [r1(x), PAN_Y]
+        game.write_template(n, layout)
+        # The pull wins, and so does one a little shorter or longer: the dots the
+        # aim shows lead a player there.
+        checks = [pull, (pull[0] * 0.95, pull[1] * 0.95), (pull[0] * 1.05, pull[1] * 1.05)]
+        res = game.play_scripts(n, [drag_script(fixed, at, t, p) for p in checks], seconds=t + 8)
+        if res[0]["won"] and (res[1]["won"] or res[2]["won"]):
+            break
+        log("stage %d try %d: the fling does not hold: %s" % (n, attempt, "".join("W" if r["won"] else "." for r in res)))
+    else:
+        return None
+    drops = game.probe(n, [DROP, "6.3167-6.8167", "6.3167-17.0", plan_text(fixed)], seconds=16)
+    if any(r["won"] for r in drops):
+        log("stage %d try %d: the drop alone wins" % (n, attempt))
+        return None
+    script = drag_script(fixed, at, t, pull)
+    win_at = res[0]["winTime"]
+    seconds = math.ceil((win_at + 0.15) * 10) / 10
+    won, line = game.replay(n, script, seconds)
+    if not won:
+        log("stage %d try %d: the fling replay did not win: %s" % (n, attempt, line))
+        return None
+    return script, seconds, win_at
+
+
 def held_crossings(game, n, fixed):
     res = game.probe(n, [DROP, "6.3167-6.8167", "6.3167-17.0", plan_text(fixed)])
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
@@ -659,26 +799,28 @@ def tune_catcher(game, n, layout, piece, fixed, base, rng):
     for v in values:
         piece[key] = v
         game.write_template(n, layout)
-        avoid, res0 = held_crossings(game, n, fixed)
         r = game.probe(n, [plan_text(fixed + [flip])])[0]
         after = [q for q in r["path"] if q[0] > flip[0]]
         c = crossing(after, PAN_RIM)
         tried.append("%s %s: %s" % (key, v, "%.1f" % c[0] if c else r["ending"]))
         if not c or abs(c[0]) > 3.2:
             continue
-        if any(abs(a[0] - c[0]) < 2.0 for a in avoid):
-            continue
         if not clear_of(layout["pieces"], (c[0], PAN_Y + 0.1, 1.5, 0.6, 0), 0.1):
+            continue
+        # The drop alone, however held, must not come down there.
+        avoid, res0 = held_crossings(game, n, fixed)
+        if any(abs(a[0] - c[0]) < 2.0 for a in avoid):
             continue
         lands = [(flip, c[0], r)]
         return (c[0], flip), res0 + [r], lands
     return None, [], "tapped on the catcher it lands at " + ", ".join(tried)
 
 
-def sweep(game, n, layout, fixed, drop, b):
-    """One flip at every other frame of the window: where the egg comes down each time."""
-    start_f = int((fixed[-1][1] + 0.1) * FPS)
-    flips = [(frame_time(f), frame_time(f) + FLIP_HOLD) for f in range(start_f, start_f + int(4.6 * FPS), 2)]
+def sweep(game, n, layout, fixed, drop, b, arrive):
+    """One flip at every other frame around the egg's arrival at the catcher:
+    where the egg comes down each time."""
+    start_f = int((max(fixed[-1][1] + 0.1, arrive - 0.7)) * FPS)
+    flips = [(frame_time(f), frame_time(f) + FLIP_HOLD) for f in range(start_f, start_f + int(2.4 * FPS), 2)]
     plans = [plan_text(fixed)] + [plan_text(fixed + [fl]) for fl in flips] + ["6.3167-6.8167", "6.3167-17.0"]
     res = game.probe(n, plans)
     drop_x = crossing(drop["path"], PAN_RIM)
@@ -796,26 +938,37 @@ def dress(layout, lands, res, rng):
     pan = (layout["pan"][0], PAN_Y + 0.1, 1.5, 0.7, 0)
     props = PROPS.get(name, [])
     placed = 0
-    for _ in range(40):
+    for _ in range(60):
         if placed >= rng.choice([2, 3, 3, 4]) or not props:
             break
-        x, y = rng.uniform(-4.0, 4.0), rng.uniform(-6.4, 2.6)
+        art = rng.choice(props)
+        # Things that stand stand on the backdrop's ground; the rest float.
+        if art in GROUND_PROPS:
+            x, y = rng.uniform(-4.0, 4.0), rng.uniform(-7.9, -7.3)
+        else:
+            x, y = rng.uniform(-4.0, 4.0), rng.uniform(-6.0, 2.6)
         box = (x, y, 0.45, 0.45, 0)
         if path_near(paths, x, y, 1.0) or not clear_of(layout["pieces"], box, 0.25) or boxes_overlap(box, pan, 0.2):
             continue
-        layout["pieces"].append({"kind": "deco", "art": rng.choice(props), "at": [r1(x), r1(y)],
-                                 "angle": r1(rng.uniform(-15, 15))})
+        piece = {"kind": "deco", "art": art, "at": [r1(x), r1(y)]}
+        if art not in GROUND_PROPS:
+            piece["angle"] = r1(rng.uniform(-15, 15))
+        layout["pieces"].append(piece)
         placed += 1
     if n != first or not hint:
         return
-    for y in (2.4, 1.6, 0.8, 0.0, -0.8):
-        for x in (0.0, -1.6, 1.6, -2.4, 2.4):
-            box = (x, y, 1.6, 0.4, 0)
+    for y in (2.4, 1.6, 0.8, 0.0, -0.8, -1.6, -2.4, -3.2, -4.0, -4.8):
+        for x in (0.0, -0.8, 0.8, -1.6, 1.6):
+            # The text is as wide as its longer line, and must stay inside the frame.
+            half = max(len(line) for line in hint.split("\n")) * 0.1 + 0.2
+            box = (x, y, half, 0.55, 0)
             if not inside_frame(box):
                 continue
-            if path_near(paths, x, y, 0.9) or path_near(paths, x - 1.4, y, 0.6) or path_near(paths, x + 1.4, y, 0.6):
+            if abs(x) + half > 4.4:
                 continue
-            if not clear_of(layout["pieces"], box, 0.1):
+            if any(path_near(paths, x + k * half / 2, y, 0.7) for k in (-2, -1, 0, 1, 2)):
+                continue
+            if not clear_of(layout["pieces"], box, 0.35) or boxes_overlap(box, pan, 0.3):
                 continue
             layout["hint"] = hint
             layout["hintAt"] = [x, y]
@@ -823,6 +976,35 @@ def dress(layout, lands, res, rng):
 
 
 # ---------------------------------------------------------------- command line
+
+def redress(game, results, lo, hi):
+    """Places the props and hints of kept stages again (after a change to the
+    dressing rules), clear of the path their kept script takes; nothing the egg
+    touches changes, and the script is replayed to show it still wins."""
+    for n in range(lo, hi + 1):
+        path = os.path.join(results, "Stage%d.json" % n)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            layout = json.load(f)
+        with open(os.path.join(results, "Stage%d.input" % n)) as f:
+            script = f.read()
+        seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+        layout["pieces"] = [p for p in layout["pieces"] if p["kind"] != "deco"]
+        layout.pop("hint", None)
+        layout.pop("hintAt", None)
+        game.write_template(n, layout)
+        played = game.play_scripts(n, [script], seconds=seconds)[0]
+        dress(layout, [], [played], random.Random(n))
+        game.write_template(n, layout)
+        won, line = game.replay(n, script, seconds)
+        if not won:
+            print("stage %d: the new dressing spoiled the win: %s" % (n, line))
+            continue
+        with open(path, "w") as f:
+            json.dump(layout, f, indent=1)
+        print("stage %d: dressed again" % n, flush=True)
+
 
 def collect(results):
     with open(GENERATED) as f:
@@ -853,6 +1035,7 @@ def main():
     ap.add_argument("--tries", type=int, default=14)
     ap.add_argument("--results", default=os.path.join(ROOT, "build", "generated-stages"))
     ap.add_argument("--collect", action="store_true")
+    ap.add_argument("--redress", action="store_true")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
@@ -863,6 +1046,9 @@ def main():
     status = 0
     with tempfile.TemporaryDirectory(prefix="generate_stages.") as work:
         game = Game(a.build, a.jobs, work)
+        if a.redress:
+            redress(game, a.results, lo, hi)
+            return 0
         for n in range(lo, hi + 1):
             got = solve_one(game, n, a.seed, a.tries)
             if not got:
