@@ -343,20 +343,31 @@ def panel(children, height=940, y=40):
 def pause():
     pop = state("Open", 0.3, [track("Panel", "scale", key(0, 0.7), key(0.3, 1, "OutBack")),
                               track("Dim", "alpha", key(0, 0), key(0.2, 0.66))])
+    sound = obj("Sound", rect((0.5, 0.5), (560, 120), (0, -350)), image(color="#3B2A5C1A", corner=60), children=[
+        obj("Icon", rect((0, 0.5), (92, 92), (18, 0), pivot=(0, 0.5)), image("Sprites/UI/icon_sound_on", aspect=True)),
+        obj("Caption", rect((0, 0.5), (260, 100), (128, 0), pivot=(0, 0.5)), text("SOUND", 52, INK, align="MiddleLeft")),
+        obj("Switch", rect((1, 0.5), (128, 68), (-24, 0), pivot=(1, 0.5)),
+            {"type": "Switch", "isOn": True, "onColor": GREEN, "offColor": "#8C8799"}),
+    ])
     return obj("Pause", stretch(),
                {"type": "UIPaused", "resume": {"ref": "Panel/Resume", "component": "Button"},
-                "backMenu": {"ref": "Panel/Menu", "component": "Button"}},
+                "backMenu": {"ref": "Panel/Menu", "component": "Button"},
+                "restart": {"ref": "Panel/Restart", "component": "Button"},
+                "soundToggle": {"ref": "Panel/Sound/Switch", "component": "Switch"},
+                "soundImage": {"ref": "Panel/Sound/Icon", "component": "ScreenImage"}},
                {"type": "Animation", "states": [pop], "autoPlay": "Open", "realTime": True},
                note="The pause screen over the gameplay screen; game time stands still, so it opens on real time.",
                children=[
                    dim(),
                    panel([
-                       obj("Title", rect((0.5, 1), (760, 130), (0, -70), pivot=(0.5, 1)), text("PAUSED", 104, INK)),
-                       obj("Logo", rect((0.5, 0.6), (440, 330), (0, 10)), image("Sprites/UI/logo_egg", aspect=True)),
+                       obj("Title", rect((0.5, 1), (760, 130), (0, -60), pivot=(0.5, 1)), text("PAUSED", 104, INK)),
                        label_button("Resume", "Sprites/UI/button_green", "Sprites/UI/icon_play", "RESUME",
-                                    pos=(0, -150)),
-                       label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -330)),
-                   ]),
+                                    pos=(0, 200)),
+                       label_button("Restart", "Sprites/UI/button", "Sprites/UI/icon_restart", "RESTART",
+                                    pos=(0, 30)),
+                       label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -140)),
+                       sound,
+                   ], height=1040, y=40),
                ])
 
 
