@@ -34,12 +34,12 @@ constexpr Point kResumeButton{0.5, 0.625};
 constexpr Point kRestartButton{0.5, 0.536};
 constexpr Point kMenuButton{0.5, 0.448};
 constexpr Point kPauseSoundSwitch{0.678, 0.339};
-constexpr Point kStayButton{0.322, 0.401};
-constexpr Point kExitButton{0.678, 0.401};
+constexpr Point kStayButton{0.322, 0.417};
+constexpr Point kExitButton{0.678, 0.417};
 constexpr Point kSoundSwitch{0.154, 0.966};
 constexpr Point kVibrateSwitch{0.919, 0.966};
 constexpr Point kPlayButton{0.5, 0.908};
-constexpr Point kGiantEggButton{0.908, 0.951};
+constexpr Point kGiantEggButton{0.860, 0.933};
 
 // One thing the player does, `at` seconds after the menu first shows.
 struct Step {
