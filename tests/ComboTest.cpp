@@ -253,4 +253,18 @@ TEST_F(EggParticleTest, OneSplashPerDipOfThePlayersEgg) {
     EXPECT_EQ(traceCount("effect", "position", {0.0f, 0.0f}), 2) << "at the egg";
 }
 
+// The shipped egg is six bodies. Falling through a shallow pool its lower parts
+// are out before its top is in; that is still one dip and one splash.
+TEST_F(EggParticleTest, TheShippedEggSplashesOncePerDipHoweverItsPartsComeAndGo) {
+    engine::SceneObject* pool = zone("Water", {4.0f, 0.0f}, {2.0f, 0.15f});
+    auto* shallow = pool->addComponent<EggParticle>();
+    shallow->particleType = Enums::PARTICLE::YELLOW_SPLASH;
+    engine::SceneObject* shipped = shippedEgg({4.0f, 0.45f});
+    ASSERT_NE(shipped, nullptr);
+    runSeconds(1.0f);
+    ASSERT_LT(shipped->find("Top")->position().y, -0.5f) << "the egg fell through the pool";
+    EXPECT_EQ(splashes(), 1);
+    EXPECT_FALSE(shallow->isSplash) << "out of the water: the next dip splashes again";
+}
+
 } // namespace

@@ -425,6 +425,32 @@ TEST_F(ScreenRunTest, TheGiantEggHelpIsOfferedOnlyWithARewardedAdvertReady) {
     }
 }
 
+// A full-screen advert covers the game and the game stands still behind it: the
+// egg dropped before the giant-egg advert neither lands nor cracks while it is up,
+// and the stage goes on from there once it has closed.
+TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(14.0),
+                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton)}),
+                    {"--ads", "fill=1,latency=0.5,countdown=8,reward=watch"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::optional<double> shown, closed;
+    for (const json* a : r.of("ad")) {
+        if ((*a)["advert"] != "rewarded") continue;
+        if ((*a)["event"] == "show" && !shown) shown = (*a)["t"].get<double>();
+        if ((*a)["event"] == "close" && !closed) closed = (*a)["t"].get<double>();
+    }
+    ASSERT_TRUE(shown && closed) << "the giant-egg advert was shown and closed";
+    for (const char* kind : {"effect", "ui_state", "stage_start", "vibrate"}) {
+        for (const json* l : r.of(kind)) {
+            const double t = (*l)["t"].get<double>();
+            EXPECT_FALSE(t > *shown && t < *closed) << kind << " behind the advert: " << l->dump();
+        }
+    }
+    int sounds = 0;
+    for (const json* l : r.of("sound")) sounds += (*l)["t"].get<double>() > *shown && (*l)["t"] < *closed ? 1 : 0;
+    EXPECT_EQ(sounds, 0) << "nothing is heard from the game behind the advert";
+}
+
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {
     GameRun r = run(tmp.file("data"), 12);
     ASSERT_EQ(r.exitCode, 0) << r.err;

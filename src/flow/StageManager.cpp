@@ -81,6 +81,13 @@ void StageManager::start() {
 
 engine::Routine StageManager::Preload() {
     ls = engine::settings().getInt("Stage", 1);
+    if (ls < 1 || ls > kMaxProgress) {
+        // Progress starts at 1 and grows by one a win; anything else was never written by
+        // the game, and adding to it could overflow.
+        QAV::LogWarning("The stored progress \"Stage\" = " + std::to_string(ls) + " is outside 1.." +
+                        std::to_string(kMaxProgress) + "; it is treated as absent");
+        ls = 1;
+    }
     co_await LoadRawStage();
     co_await Quillmoss::PreLoader::Load(
         Const::STAGE_PATH + "BonusStage",

@@ -36,6 +36,9 @@ public:
     // The stored progress ("Stage").
     int ls = 0;
 
+    // The largest progress (won stages + 1) read back from the settings.
+    static constexpr int kMaxProgress = 1'000'000'000;
+
     // The stored progress; writing stores it at once.
     int LatestStage() const { return ls; }
     void LatestStage(int value);

@@ -19,6 +19,7 @@ void Flip::start() {
     object().setRotation(kStartAngle);
     isOn = false;
     obj.reset();
+    egg_.clear();
 }
 
 void Flip::update() {
@@ -38,12 +39,15 @@ void Flip::update() {
 
 void Flip::onCollisionEnter(const engine::ContactEvent& contact) {
     if (!contact.compareTag("Player")) return;
+    egg_.enter(contact);
     isOn = true;
-    obj = contact.otherBody;
+    obj = egg_.body();
 }
 
 void Flip::onCollisionExit(const engine::ContactEvent& contact) {
     if (!contact.compareTag("Player")) return;
-    isOn = false;
-    obj.reset();
+    // One part rolling off leaves the egg on the flipper while another touches.
+    egg_.leave(contact);
+    isOn = egg_.touching();
+    obj = egg_.body();
 }

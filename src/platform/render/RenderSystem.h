@@ -73,6 +73,7 @@ private:
     void drawBackdrop(const Camera& camera);
     void drawWorld(RenderContext& context);
     void drawCanvases(RenderContext& context);
+    void drawFocusRing(RenderContext& context, const PixelRect& box);
 
     Engine* engine_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
