@@ -126,7 +126,7 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
         {"1 down 0.5 1e400", "script.txt:1: Y must be a number from 0 to 1, got '1e400'"},
         // Echoed words are clipped and escaped.
         {"1 k\x1b[2Jey-down", "script.txt:1: unknown event 'k\\x1b[2Jey-down' (expected down, move, up, key-down, "
-                              "key-up, app-pause or app-resume)"},
+                              "key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, pad-added or pad-removed)"},
         {"1 up " + std::string(10'000'000, 'z'),
          "script.txt:1: expected 'TIME up', got '1 up " + std::string(55, 'z') + "' (10000005 characters, clipped)"},
         // A comment only counts at the start of a line.

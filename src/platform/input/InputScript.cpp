@@ -228,7 +228,9 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             } else {
                 return "unknown gamepad axis " + quoted(w[2]) + " (expected left-x or left-y)";
             }
-            auto value = parseNumber(w[3]);
+            const Number valueWord = parseNumber(w[3]);
+            const auto& value = valueWord.value;
+            if (valueWord.tooSmall) return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
             if (!value || *value < -1 || *value > 1) return "VALUE must be a number from -1 to 1, got " + quoted(w[3]);
             event.x = static_cast<float>(*value);
             break;
