@@ -53,7 +53,7 @@ struct Game {
         store = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_BUILD_ASSETS);
         engine::ResourceStore::setCurrent(store.get());
         services = std::make_unique<engine::LocalServices>(engine, *settings,
-                                                           engine::LocalServices::Config{data, {}, 7, true});
+                                                           engine::LocalServices::Config{data, {}, {}, 7, true});
         engine::Input::of(engine).setScreenSize(540, 960);
         if (draw) {
             std::string error;
