@@ -2,6 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+MAKEFLAGS += --no-print-directory
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
