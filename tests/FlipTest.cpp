@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlayfieldFixture.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/ScreenInput.h"
 #include "playfield/Flip.h"
 #include "playfield/FlipNoTween.h"
@@ -135,7 +136,7 @@ TEST_F(FlipNoTweenTest, NothingHappensWhilePausedNotEvenTheRelease) {
 TEST_F(FlipNoTweenTest, AnAdvertHoldingTheInputKeepsPressesOffTheFlipperAndTheHand) {
     handWaiting();
     const float restSpeed = joint->motor().motorSpeed;
-    engine::ScreenInput::of(engine).setInputBlocked(true);
+    engine.system<engine::ScreenInput>().setInputBlocked(true);
     press(0.3f);
     runFrames(3);
     EXPECT_FLOAT_EQ(joint->motor().motorSpeed, restSpeed);
@@ -143,7 +144,7 @@ TEST_F(FlipNoTweenTest, AnAdvertHoldingTheInputKeepsPressesOffTheFlipperAndTheHa
     EXPECT_FALSE(egg->activeSelf()) << "a held press under an advert drops no egg";
     pointerUp();
     runFrames(1);
-    engine::ScreenInput::of(engine).setInputBlocked(false);
+    engine.system<engine::ScreenInput>().setInputBlocked(false);
     press(0.3f);
     EXPECT_FLOAT_EQ(joint->motor().motorSpeed, -flipper->speed) << "presses act again once the advert is gone";
 }
@@ -197,7 +198,7 @@ TEST_F(FlipTest, TheFirstFrameTiltsItToMinusTwentyAndPressAndReleaseSwingIt) {
 
 TEST_F(FlipTest, AnAdvertHoldingTheInputKeepsTheFlipperStill) {
     build(false);
-    engine::ScreenInput::of(engine).setInputBlocked(true);
+    engine.system<engine::ScreenInput>().setInputBlocked(true);
     pointerDown(0.5f, 0.3f);
     runSeconds(0.2f);
     EXPECT_FLOAT_EQ(arm->rotation(), Flip::kStartAngle);
@@ -219,7 +220,7 @@ TEST_P(FlipKickTest, OnePressGivesTheRestingEggOneKickAlongTheFlipper) {
     const engine::Vec2 before = ball->velocity();
 
     if (GetParam().pointer) pointerDown(0.5f, 0.9f);
-    if (GetParam().space) engine::Input::of(engine).pushKey(engine::Key::Space, true);
+    if (GetParam().space) engine.system<engine::Input>().pushKey(engine::Key::Space, true);
     runFrames(1);
     const engine::Vec2 kick = ball->velocity() - before;
     EXPECT_NEAR(kick.x, up.x * flip->forcePower, 0.05f);
@@ -235,5 +236,34 @@ INSTANTIATE_TEST_SUITE_P(Presses, FlipKickTest,
                          ::testing::Values(KickCase{"pointer", true, false}, KickCase{"space", false, true},
                                            KickCase{"both", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped egg lands on the flipper part by part and rolls down it to the
+// stop at its low end; parts lift off while others still lie on it, and the egg
+// stays on the flipper for the press to kick.
+TEST_F(FlipTest, TheShippedEggLyingOnTheFlipperIsKickedByThePress) {
+    for (const float x : {-0.6f, -0.3f, 0.0f, 0.3f}) {
+        SCOPED_TRACE(testing::Message() << "dropped at " << x);
+        engine::SceneObject* flipper = scene().createObject("Flip");
+        flipper->setPosition({20.0f, 0.0f});
+        flipper->addComponent<engine::BoxCollider>(engine::Vec2{2.0f, 0.2f})->setFriction(1.0f);
+        Flip* f = flipper->addComponent<Flip>();
+        engine::SceneObject* stop = solid("Stop", {21.0f, 0.0f}, {0.2f, 1.0f});
+        engine::SceneObject* shipped = shippedEgg({20.0f + x, 0.8f});
+        ASSERT_NE(shipped, nullptr);
+        engine::Rigidbody* middle = shipped->find("Middle")->getComponent<engine::Rigidbody>();
+        runSeconds(1.5f);
+        ASSERT_GT(middle->position().y, -0.2f) << "the egg should lie on the flipper";
+        EXPECT_TRUE(f->isOn);
+        ASSERT_TRUE(f->obj);
+        const engine::Vec2 before = f->obj->velocity();
+        pointerDown(0.5f, 0.9f);
+        runFrames(1);
+        EXPECT_GT(f->obj->velocity().y - before.y, 1.0f) << "the press kicks the egg";
+        pointerUp();
+        runFrames(1);
+        for (engine::SceneObject* o : {shipped, flipper, stop}) scene().destroy(o);
+        runFrames(1);
+    }
+}
 
 } // namespace

@@ -16,6 +16,9 @@
 #include "flow/SaveData.h"
 #include "flow/StageData.h"
 #include "flow/StageManager.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CircleCollider.h"
@@ -169,6 +172,19 @@ protected:
 
     engine::Rigidbody* eggBody() const { return player->rb.get(); }
 
+    // A copy of the egg as the game ships it (six parts, each a body of its own
+    // with a collider tagged "Player"), shown at `at`; null if it cannot be read.
+    engine::SceneObject* shippedEgg(engine::Vec2 at) {
+        if (!assets) assets = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_SOURCE_ASSETS);
+        engine::Template* stored = assets->findTemplate("Prefabs/Players/Egg");
+        if (!stored) return nullptr;
+        engine::SceneObject* copy = engine::Template::copy(stored->root());
+        copy->setPosition({at.x, at.y, 0});
+        copy->setActive(true);
+        return copy;
+    }
+    std::unique_ptr<engine::ResourceStore> assets;
+
     // A static zone that reports triggers.
     engine::SceneObject* zone(const std::string& tag, engine::Vec2 center, engine::Vec2 size) {
         engine::SceneObject* z = scene().createObject(tag + "Zone");
@@ -211,10 +227,10 @@ protected:
 
     // Presses on the screen at viewport coordinates (0..1, y up).
     void pointerDown(float vx, float vy) {
-        engine::Input& in = engine::Input::of(engine);
+        engine::Input& in = engine.system<engine::Input>();
         in.pushPointerDown(vx * static_cast<float>(in.screenWidth()), vy * static_cast<float>(in.screenHeight()));
     }
-    void pointerUp() { engine::Input::of(engine).pushPointerUp(); }
+    void pointerUp() { engine.system<engine::Input>().pushPointerUp(); }
 
     int traceCount(const std::string& kind, const std::string& key, const nlohmann::json& value) const {
         int n = 0;

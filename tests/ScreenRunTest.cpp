@@ -30,14 +30,16 @@ struct Point {
 };
 constexpr Point kPlayField{0.5, 0.3};
 constexpr Point kPauseButton{0.083, 0.953};
-constexpr Point kResumeButton{0.5, 0.443};
-constexpr Point kMenuButton{0.5, 0.349};
-constexpr Point kStayButton{0.322, 0.401};
-constexpr Point kExitButton{0.678, 0.401};
+constexpr Point kResumeButton{0.5, 0.625};
+constexpr Point kRestartButton{0.5, 0.536};
+constexpr Point kMenuButton{0.5, 0.448};
+constexpr Point kPauseSoundSwitch{0.678, 0.339};
+constexpr Point kStayButton{0.322, 0.417};
+constexpr Point kExitButton{0.678, 0.417};
 constexpr Point kSoundSwitch{0.154, 0.966};
 constexpr Point kVibrateSwitch{0.919, 0.966};
 constexpr Point kPlayButton{0.5, 0.908};
-constexpr Point kGiantEggButton{0.908, 0.951};
+constexpr Point kGiantEggButton{0.860, 0.933};
 
 // One thing the player does, `at` seconds after the menu first shows.
 struct Step {
@@ -190,6 +192,10 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
          {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)},
          {"INGAME", "PAUSE", "MENU"},
          false},
+        {"pause button, then restart straight into play",
+         {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kRestartButton)},
+         {"INGAME", "PAUSE", "INGAME"},
+         false},
         {"exit closes the game", {back(0.5), tap(1.5, kExitButton)}, {"LEAVE"}, true},
         {"after exit the stay button is ignored",
          {back(0.5), tap(1.5, kExitButton), tap(1.65, kStayButton)},
@@ -237,6 +243,89 @@ TEST_F(ScreenRunTest, BackToTheMenuFromPauseStartsANewSessionUnderTheCover) {
     EXPECT_DOUBLE_EQ(*stageStart, *menu) << "the session starts in the step that shows the menu";
 }
 
+TEST_F(ScreenRunTest, TheBackKeyClicksLikeTheButtonItStandsFor) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps; // the last one is the back key
+        const char* sound;       // heard with it, as with the button
+    };
+    const Case cases[] = {
+        {"in play: the pause button's sound", {drop(0.5), back(2.0)}, "Audio/SFX/pause"},
+        {"on the pause card: the resume button's click", {drop(0.5), back(2.0), back(3.0)}, "Audio/SFX/click"},
+        {"on the leave screen: the stay button's click", {back(0.5), back(1.5)}, "Audio/SFX/click"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun r =
+            run(tmp.file(std::string("back-") + std::to_string(&c - cases)), secondsAfterMenu(4.0), script(c.steps));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const double pressed = secondsAfterMenu(c.steps.back().at);
+        int heard = 0, buzzed = 0;
+        for (const json* l : r.of("sound")) {
+            const double t = (*l)["t"].get<double>();
+            heard += (t >= pressed && t < pressed + 0.1 && (*l)["clip"] == c.sound) ? 1 : 0;
+        }
+        for (const json* l : r.of("vibrate")) {
+            const double t = (*l)["t"].get<double>();
+            buzzed += (t >= pressed && t < pressed + 0.1 && (*l)["ms"] == 50) ? 1 : 0;
+        }
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(buzzed, 1);
+    }
+}
+
+TEST_F(ScreenRunTest, ThePauseCardRestartsTheStageAndSwitchesTheSound) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(6.0),
+                    script({drop(0.5), tap(2.0, kPauseButton), tap(2.5, kPauseSoundSwitch), tap(3.0, kRestartButton)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.lastSetting("MuteSFX"), "0") << "the pause card's switch is the menu's";
+    EXPECT_EQ(r.lastSetting("MuteBGM"), "0");
+    const double clicked = secondsAfterMenu(3.0) + 0.05;
+    std::optional<double> restarted, ingame;
+    for (const json* l : r.of("stage_start")) {
+        if ((*l)["t"].get<double>() > clicked && !restarted) {
+            restarted = (*l)["t"].get<double>();
+            EXPECT_EQ((*l)["stage"], 1);
+        }
+    }
+    for (const json* l : r.of("ui_state")) {
+        if ((*l)["t"].get<double>() > clicked && (*l)["state"] == "INGAME" && !ingame) ingame = (*l)["t"].get<double>();
+    }
+    ASSERT_TRUE(restarted && ingame);
+    EXPECT_NEAR(*restarted - clicked, 0.9, 0.05) << "under the cover, as going to the menu";
+    EXPECT_DOUBLE_EQ(*ingame, *restarted) << "and straight back into play";
+}
+
+TEST_F(ScreenRunTest, ThePlayButtonsCoverEndsInPlayWithTheHandWaiting) {
+    const std::string data = tmp.file("data");
+    // Only the play button, then nothing for a while: the cover alone brings play.
+    GameRun r = run(data, secondsAfterMenu(4.0), script({tap(0.5, kPlayButton)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const double clicked = secondsAfterMenu(0.5) + 0.05; // a button acts on its release
+    std::vector<std::string> states = r.statesAfterMenu();
+    if (!states.empty() && states.back() == "PAUSE") states.pop_back(); // the run's end sends the app away
+    EXPECT_EQ(states, std::vector<std::string>{"INGAME"});
+    std::optional<double> ingame, stageStart;
+    for (const json* l : r.of("ui_state")) {
+        if ((*l)["state"] == "INGAME" && !ingame) ingame = (*l)["t"].get<double>();
+    }
+    for (const json* l : r.of("stage_start")) {
+        if ((*l)["t"].get<double>() > clicked && !stageStart) {
+            stageStart = (*l)["t"].get<double>();
+            EXPECT_EQ((*l)["stage"], 1) << "the stored stage";
+        }
+    }
+    ASSERT_TRUE(ingame && stageStart);
+    EXPECT_NEAR(*ingame - clicked, 0.9, 0.05) << "play comes when the cover has started the session";
+    EXPECT_DOUBLE_EQ(*stageStart, *ingame);
+    EXPECT_EQ(r.analytics("social", "CompleteStart"), 0) << "the hand waits: no egg without a press";
+
+    // The hand waits for the press that drops the egg.
+    GameRun played = run(tmp.file("data-drop"), secondsAfterMenu(5.0), script({tap(0.5, kPlayButton), drop(2.5)}));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.analytics("social", "CompleteStart"), 1);
+}
+
 TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
     const std::string data = tmp.file("data");
     struct Launch {
@@ -252,14 +341,19 @@ TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
     };
     for (const Launch& l : launches) {
         SCOPED_TRACE(l.name);
-        // The play button's cover is up for 1.8 s; the switches are tried after it.
-        std::vector<Step> steps{tap(0.5, kPlayButton)};
-        if (l.flipBoth) steps.insert(steps.end(), {tap(3.0, kSoundSwitch), tap(3.5, kVibrateSwitch)});
+        // The switches are tried on the menu; the play button after them, whose
+        // cover ends in play.
+        std::vector<Step> steps;
+        if (l.flipBoth) steps = {tap(0.5, kSoundSwitch), tap(1.0, kVibrateSwitch)};
+        steps.push_back(tap(2.0, kPlayButton));
         GameRun r = run(data, secondsAfterMenu(4.5), script(steps));
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
-        // The play button's click, well after the menu's first frame.
-        const double pressed = secondsAfterMenu(0.5);
+        // The play button's click, well after the menu's first frame, under the
+        // switches as the player left them.
+        const bool soundOn = l.soundOnAtStart != l.flipBoth;
+        const bool vibrationOn = l.vibrationOnAtStart != l.flipBoth;
+        const double pressed = secondsAfterMenu(2.0);
         bool clickSeen = false, clickMuted = false;
         int vibrationsAtPress = 0;
         for (const json* s : r.of("sound")) {
@@ -274,8 +368,8 @@ TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
             vibrationsAtPress += (t >= pressed && t < pressed + 0.2) ? 1 : 0;
         }
         EXPECT_TRUE(clickSeen) << "the play button clicks";
-        EXPECT_EQ(clickMuted, !l.soundOnAtStart);
-        EXPECT_EQ(vibrationsAtPress, l.vibrationOnAtStart ? 1 : 0);
+        EXPECT_EQ(clickMuted, !soundOn);
+        EXPECT_EQ(vibrationsAtPress, vibrationOn ? 1 : 0);
 
         if (l.flipBoth) {
             EXPECT_EQ(r.lastSetting("MuteSFX"), l.storedAfter);
@@ -329,6 +423,32 @@ TEST_F(ScreenRunTest, TheGiantEggHelpIsOfferedOnlyWithARewardedAdvertReady) {
         EXPECT_EQ(r.analytics("game_analytics", "Failed Watch Rewarded Ads Skip Level"), c.failed ? 1 : 0);
         EXPECT_EQ(r.analytics("social", "FailedWatchRewardedAdsSkipLevel"), c.failed ? 1 : 0);
     }
+}
+
+// A full-screen advert covers the game and the game stands still behind it: the
+// egg dropped before the giant-egg advert neither lands nor cracks while it is up,
+// and the stage goes on from there once it has closed.
+TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(14.0),
+                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton)}),
+                    {"--ads", "fill=1,latency=0.5,countdown=8,reward=watch"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::optional<double> shown, closed;
+    for (const json* a : r.of("ad")) {
+        if ((*a)["advert"] != "rewarded") continue;
+        if ((*a)["event"] == "show" && !shown) shown = (*a)["t"].get<double>();
+        if ((*a)["event"] == "close" && !closed) closed = (*a)["t"].get<double>();
+    }
+    ASSERT_TRUE(shown && closed) << "the giant-egg advert was shown and closed";
+    for (const char* kind : {"effect", "ui_state", "stage_start", "vibrate"}) {
+        for (const json* l : r.of(kind)) {
+            const double t = (*l)["t"].get<double>();
+            EXPECT_FALSE(t > *shown && t < *closed) << kind << " behind the advert: " << l->dump();
+        }
+    }
+    int sounds = 0;
+    for (const json* l : r.of("sound")) sounds += (*l)["t"].get<double>() > *shown && (*l)["t"] < *closed ? 1 : 0;
+    EXPECT_EQ(sounds, 0) << "nothing is heard from the game behind the advert";
 }
 
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {

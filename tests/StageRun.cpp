@@ -1,5 +1,6 @@
 #include "StageRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -37,12 +38,22 @@ StageOutcome playStage(int stage, const std::string& script, double seconds, boo
         o.error = "exit " + std::to_string(r.exitCode) + ": " + r.err;
         return o;
     }
+    double lastHit = 0;
     for (const auto& j : readTrace(trace)) {
         const std::string kind = j.value("kind", "");
         if (kind == "stage_start" && j.value("stage", 0) == stage && o.startTime < 0) o.startTime = j.value("t", 0.0);
         if (kind == "ui_state" && j.value("state", "") == "WIN" && !o.won) {
             o.won = true;
             o.winTime = j.value("t", 0.0);
+        }
+        if (kind == "sound" && j.value("clip", "") == "Audio/SFX/win") o.winSound = true;
+        if (kind == "sound" && j.value("clip", "") == "Audio/SFX/hit") {
+            const double t = j.value("t", 0.0), volume = j.value("volume", 0.0);
+            if (o.hits > 0) o.closestHits = std::min(o.closestHits, t - lastHit);
+            lastHit = t;
+            ++o.hits;
+            o.quietestHit = std::min(o.quietestHit, volume);
+            o.loudestHit = std::max(o.loudestHit, volume);
         }
     }
     if (o.startTime < 0) o.error = "stage " + std::to_string(stage) + " never started";

@@ -8,6 +8,7 @@
 #include "foundation/QAV.h"
 #include "foundation/ZuLog.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "resources/AudioManager.h"
@@ -36,7 +37,7 @@ const char* praiseFor(int loseStreak) {
 
 void GameManager::start() {
     ZuLog::debugActive = allowDebugLog;
-    engine::Input::of(engine()).setMultiTouchEnabled(allowMultiTouch);
+    engine().system<engine::Input>().setMultiTouchEnabled(allowMultiTouch);
     if (limit30FramePerSecond) engine().setTargetFrameRate(30);
 }
 
@@ -116,6 +117,7 @@ void GameManager::FinishGame(bool win) {
         reportProgression(true);
     }
     if (vibration) vibration->Vib(100);
+    AudioManager::Instance()->PlaySound(Enums::SFX::WIN);
     UIManager::Instance()->UIState(Enums::UISTATE::WIN);
     QAV::Log("WIN");
 }
@@ -128,6 +130,9 @@ engine::Routine GameManager::Countdown(float sec) {
         countingStart = false;
         co_return;
     }
+    // The praise word has the screen to itself.
+    if (UIGameplay* ui = UIManager::Instance()->uiGameplay.get()) ui->HideBanner();
+    StageManager::Instance()->HideHint();
     ParticleManager::Instance()->InstantiateVfx(praiseFor(loseStreak), UIManager::Instance()->canvas.get(), 1.0f);
     AudioManager::Instance()->PlaySound(Enums::SFX::PARTICLE);
     co_await engine::waitSeconds(1.0);

@@ -3,11 +3,14 @@
 #include "flow/GameManager.h"
 #include "foundation/Enums.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/ScreenInput.h"
+#include "playfield/Flip.h"
 #include "playfield/Hand.h"
+#include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIGameplay.h"
 #include "screens/UIManager.h"
@@ -29,9 +32,9 @@ void FlipNoTween::update() {
     GameManager* gm = GameManager::Instance();
     if (gm->isGamePaused) return;
 
-    const engine::Input& input = engine::Input::of(engine());
+    const engine::Input& input = engine().system<engine::Input>();
     // An advert that is up takes every press.
-    const engine::ScreenInput& field = engine::ScreenInput::of(engine());
+    const engine::ScreenInput& field = engine().system<engine::ScreenInput>();
     const engine::Vec2 pointer = input.pointerPosition();
     const float viewportY =
         cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y : pointer.y / static_cast<float>(input.screenHeight());
@@ -40,6 +43,8 @@ void FlipNoTween::update() {
     if (field.playFieldPointerPressed() && onPlayField) {
         motor.motorSpeed = -speed;
         if (joint) joint->setMotor(motor);
+        // A flipper with no hinge only hears the drop press: nothing swings.
+        if (joint) AudioManager::Instance()->PlaySoundPaced(Enums::SFX::FLIP, Flip::kSwingVolume, Flip::kSwingGap);
         gm->giantEggCount += 1;
         if (UIManager* ui = UIManager::Instance(); ui && ui->uiGameplay) {
             ui->uiGameplay->EnableGiantEggButton(gm->CanDoGiantEgg() && !gm->blackOutStage && !gm->giantEgg);

@@ -14,6 +14,7 @@
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
 #include "screens/UIGameplay.h"
+#include "screens/UIMenu.h"
 #include "screens/UIMenuToGame.h"
 #include "screens/UITransition.h"
 #include "services/AdsManager.h"
@@ -75,6 +76,7 @@ engine::Routine UIManager::Preload() {
     uiTransition = componentOf<UITransition>(transition);
     uiMenuToGame = componentOf<UIMenuToGame>(menuToGame);
     uiBlackOut = componentOf<UIBlackOut>(blackOut);
+    uiMenu = componentOf<UIMenu>(mainMenu);
 
     // The managers' preloads, strictly one after another.
     auto begin = [this](const char* manager) {
@@ -113,9 +115,9 @@ void UIManager::StartDirectly() {
     UIState(Enums::UISTATE::INGAME);
 }
 
-void UIManager::MenuToGame() {
+void UIManager::MenuToGame(bool intoPlay) {
     setShown(menuToGame, true);
-    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition();
+    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition(intoPlay);
 }
 
 void UIManager::UIState(Enums::UISTATE state) {
@@ -162,8 +164,12 @@ void UIManager::UIState(Enums::UISTATE state) {
 }
 
 void UIManager::update() {
-    // The back key does not reach the game while an advert is up.
-    if (!engine::ScreenInput::of(engine()).playFieldKeyPressed(engine::Key::Escape)) return;
+    // The back key does not reach the game while an advert is up. A gamepad's
+    // Start pauses play and resumes it, as the back key does there.
+    const engine::ScreenInput& input = engine().system<engine::ScreenInput>();
+    const bool pauseKey = input.playFieldKeyPressed(engine::Key::Pause) &&
+                          (currState == Enums::UISTATE::INGAME || currState == Enums::UISTATE::PAUSE);
+    if (!input.playFieldKeyPressed(engine::Key::Escape) && !pauseKey) return;
     if (!transition || transition->activeInHierarchy()) return;
     onBackKey();
 }
@@ -177,16 +183,29 @@ void UIManager::onBackKey() {
             UIState(Enums::UISTATE::LEAVE);
             break;
         case Enums::UISTATE::INGAME:
+            // The same as the pause button, with its sound.
             if (gm->isGameEnded) return;
-            gm->isGamePaused = true;
-            UIState(Enums::UISTATE::PAUSE);
+            if (UIGameplay* screen = uiGameplay.get()) {
+                screen->PauseGame();
+            } else {
+                gm->isGamePaused = true;
+                UIState(Enums::UISTATE::PAUSE);
+            }
             break;
         case Enums::UISTATE::WIN:
             gm->ResetGame();
             UIState(Enums::UISTATE::MENU);
             break;
-        case Enums::UISTATE::LEAVE: UIState(Enums::UISTATE::MENU); break;
+        case Enums::UISTATE::LEAVE:
+            // The stay button's click (a pending exit is cancelled all the same).
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
+            UIState(Enums::UISTATE::MENU);
+            break;
         case Enums::UISTATE::PAUSE:
+            // The resume button's click.
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
             gm->isGamePaused = false;
             UIState(Enums::UISTATE::INGAME);
             break;

@@ -91,7 +91,7 @@ public:
                 if (!scene) return;
                 scene->instantiate(nullptr, true);
                 watch_ = std::make_unique<EggWatch>(engine, rules, result_);
-                engine.addSystem(watch_.get());
+                engine.join(engine::SystemSlot::Observer, *watch_);
             },
             hooks);
         // A grandchild whose run reached its end of time.
