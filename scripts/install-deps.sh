@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   xdg-utils libnotify-bin
+  help2man librsvg2-bin dpkg-dev
+  desktop-file-utils appstream lintian
 )
 # `make fuzz` builds with clang and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -188,6 +188,20 @@ TEST(LaunchOptionsTest, HelpAnywhereWinsOverFaults) {
     EXPECT_EQ(LaunchOptions::parse({"--help=1"}).error, "--help: takes no value, got '1'");
 }
 
+TEST(LaunchOptionsTest, VersionWinsOverFaultsButNotOverHelp) {
+    EXPECT_EQ(LaunchOptions::parse({"--version"}).status, Status::Version);
+    EXPECT_EQ(LaunchOptions::parse({"--bogus", "--version"}).status, Status::Version);
+    EXPECT_EQ(LaunchOptions::parse({"--version", "--help"}).status, Status::Help);
+    EXPECT_EQ(LaunchOptions::parse({"--version=2"}).error, "--version: takes no value, got '2'");
+}
+
+TEST(LaunchOptionsTest, HelpTextSaysWhereTheFilesLive) {
+    const std::string help = LaunchOptions::helpText();
+    EXPECT_NE(help.find("$XDG_STATE_HOME/sunnyside/sunnyside.log"), std::string::npos);
+    EXPECT_NE(help.find("$XDG_DATA_HOME/sunnyside/settings.db"), std::string::npos);
+    EXPECT_NE(help.find("$XDG_CACHE_HOME/sunnyside/"), std::string::npos);
+}
+
 TEST(LaunchOptionsTest, ArgvSkipsTheProgramName) {
     const char* argv[] = {"sunnyside", "--headless", "--frames", "3", nullptr};
     auto result = LaunchOptions::parse(4, argv);
@@ -219,12 +233,14 @@ TEST(LaunchOptionsTest, HelpTextHasOneLinePerFlag) {
                                             "--offline",
                                             "--due-notifications",
                                             "--dump-template PATH",
+                                            "--verbose",
+                                            "--version",
                                             "--help"};
     std::istringstream lines(help);
     std::string line;
     std::getline(lines, line); // usage
     std::vector<std::string> seen;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line) && !line.empty()) {
         size_t start = line.find_first_not_of(' ');
         size_t end = line.find("  ", start);
         seen.push_back(line.substr(start, end - start));

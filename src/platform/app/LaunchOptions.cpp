@@ -15,6 +15,7 @@ namespace {
 struct ParseState {
     LaunchOptions options;
     bool help = false;
+    bool version = false;
 };
 
 // Applies a flag's value; returns an empty string on success, otherwise the reason
@@ -214,6 +215,16 @@ const Flag kFlags[] = {
      }},
     {"--dump-template", "PATH", "print the object template at resource path PATH as loaded, and exit",
      [](ParseState& s, std::string_view v) { return setPath(s.options.dumpTemplate, v, "a resource path"); }},
+    {"--verbose", nullptr, "also print the debug log on the terminal (a windowed run prints only what needs acting on)",
+     [](ParseState& s, std::string_view) {
+         s.options.verbose = true;
+         return std::string();
+     }},
+    {"--version", nullptr, "print the version and exit",
+     [](ParseState& s, std::string_view) {
+         s.version = true;
+         return std::string();
+     }},
     {"--help", nullptr, "print this help and exit",
      [](ParseState& s, std::string_view) {
          s.help = true;
@@ -294,6 +305,10 @@ LaunchOptions::ParseResult LaunchOptions::parse(const std::vector<std::string>& 
         result.status = ParseResult::Status::Help;
         return result;
     }
+    if (state.version) {
+        result.status = ParseResult::Status::Version;
+        return result;
+    }
     if (firstError.empty()) firstError = crossCheck(state.options);
     if (!firstError.empty()) {
         result.status = ParseResult::Status::Error;
@@ -318,6 +333,11 @@ std::string LaunchOptions::helpText() {
         std::string l = left(flag);
         text += "  " + l + std::string(width - l.size() + 2, ' ') + flag.help + "\n";
     }
+    text += "\n"
+            "files (each folder made readable by you alone; --data-dir DIR puts them all under DIR):\n"
+            "  settings   $XDG_DATA_HOME/sunnyside/settings.db   (else ~/.local/share/sunnyside/)\n"
+            "  debug log  $XDG_STATE_HOME/sunnyside/sunnyside.log (else ~/.local/state/sunnyside/)\n"
+            "  cache      $XDG_CACHE_HOME/sunnyside/              (else ~/.cache/sunnyside/)\n";
     return text;
 }
 

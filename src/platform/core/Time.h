@@ -40,6 +40,15 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
+    // While held, game time stands still whatever the scale (something covers the
+    // whole game, such as a full-screen advert); it goes on from where it stood
+    // once released. Counted: each hold needs a release.
+    bool held() const { return holds_ > 0; }
+    void hold() { ++holds_; }
+    void release() {
+        if (holds_ > 0) --holds_;
+    }
+
     std::uint64_t frameCount() const { return frame_; }
     std::uint64_t physicsStepCount() const { return stepsBegun_; }
 
@@ -55,6 +64,7 @@ private:
     Ticks frameRealTicks_ = 0;
     Ticks physicsAccumulator_ = 0;
     float timeScale_ = 1.0f;
+    int holds_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t stepsBegun_ = 0;
     bool inPhysicsStep_ = false;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/Time.h"
 
@@ -34,7 +35,29 @@ constexpr Form kForms[] = {
     {ScriptEvent::Kind::KeyUp, "key-up", "TIME key-up NAME", 1},
     {ScriptEvent::Kind::AppPause, "app-pause", "TIME app-pause", 0},
     {ScriptEvent::Kind::AppResume, "app-resume", "TIME app-resume", 0},
+    {ScriptEvent::Kind::PadDown, "pad-down", "TIME pad-down BUTTON", 1},
+    {ScriptEvent::Kind::PadUp, "pad-up", "TIME pad-up BUTTON", 1},
+    {ScriptEvent::Kind::PadAxis, "pad-axis", "TIME pad-axis AXIS VALUE", 2},
+    {ScriptEvent::Kind::PadAdded, "pad-added", "TIME pad-added", 0},
+    {ScriptEvent::Kind::PadRemoved, "pad-removed", "TIME pad-removed", 0},
 };
+
+constexpr std::pair<std::string_view, PadButton> kPadButtons[] = {
+    {"a", PadButton::A},
+    {"b", PadButton::B},
+    {"x", PadButton::X},
+    {"y", PadButton::Y},
+    {"start", PadButton::Start},
+    {"back", PadButton::Back},
+    {"dpad-up", PadButton::DpadUp},
+    {"dpad-down", PadButton::DpadDown},
+    {"dpad-left", PadButton::DpadLeft},
+    {"dpad-right", PadButton::DpadRight},
+    {"left-trigger", PadButton::LeftTrigger},
+    {"right-trigger", PadButton::RightTrigger},
+};
+
+constexpr std::string_view kKeyNames[] = {"space", "escape", "up", "down", "left", "right", "enter", "pause"};
 
 const Form* findForm(std::string_view word) {
     for (const Form& form : kForms) {
@@ -145,7 +168,8 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     const Form* form = findForm(w[1]);
     if (!form) {
         return "unknown event " + quoted(w[1]) +
-               " (expected down, move, up, key-down, key-up, app-pause or app-resume)";
+               " (expected down, move, up, key-down, key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, "
+               "pad-added or pad-removed)";
     }
     if (static_cast<int>(w.size()) - 2 != form->arguments) {
         return "expected '" + std::string(form->usage) + "', got " + quoted(line);
@@ -168,14 +192,50 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
         }
         case ScriptEvent::Kind::KeyDown:
         case ScriptEvent::Kind::KeyUp:
-            if (w[2] == "space" || w[2] == "escape") {
-                event.key = std::string(w[2]);
-            } else if (w[2] == "back") {
+            if (w[2] == "back") {
                 event.key = "escape"; // the phone's back key
-            } else {
-                return "unknown key " + quoted(w[2]) + " (expected space, escape or back)";
+                break;
+            }
+            for (std::string_view name : kKeyNames) {
+                if (w[2] == name) event.key = std::string(name);
+            }
+            if (event.key.empty()) {
+                return "unknown key " + quoted(w[2]) +
+                       " (expected space, escape, back, up, down, left, right, enter or pause)";
             }
             break;
+        case ScriptEvent::Kind::PadDown:
+        case ScriptEvent::Kind::PadUp: {
+            bool found = false;
+            for (const auto& [name, button] : kPadButtons) {
+                if (w[2] == name) {
+                    event.padButton = button;
+                    found = true;
+                }
+            }
+            if (!found) {
+                return "unknown gamepad button " + quoted(w[2]) +
+                       " (expected a, b, x, y, start, back, dpad-up, dpad-down, dpad-left, dpad-right, left-trigger "
+                       "or right-trigger)";
+            }
+            break;
+        }
+        case ScriptEvent::Kind::PadAxis: {
+            if (w[2] == "left-x") {
+                event.padAxis = PadAxis::LeftX;
+            } else if (w[2] == "left-y") {
+                event.padAxis = PadAxis::LeftY;
+            } else {
+                return "unknown gamepad axis " + quoted(w[2]) + " (expected left-x or left-y)";
+            }
+            const Number valueWord = parseNumber(w[3]);
+            const auto& value = valueWord.value;
+            if (valueWord.tooSmall)
+                return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
+            if (!value || *value < -1 || *value > 1) return "VALUE must be a number from -1 to 1, got " + quoted(w[3]);
+            event.x = static_cast<float>(*value);
+            break;
+        }
         default: break;
     }
     return {};

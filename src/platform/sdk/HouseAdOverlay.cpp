@@ -32,7 +32,8 @@ void HouseAdOverlay::awake() {
 
 void HouseAdOverlay::update() {
     Input* input = Input::find(engine());
-    if (!input || !input->pointerPressed()) return;
+    // A key or gamepad press lands on the play field, not on an advert.
+    if (!input || !input->pointerPressed() || input->pointerVirtual()) return;
     const float w = static_cast<float>(std::max(input->screenWidth(), 1));
     const float h = static_cast<float>(std::max(input->screenHeight(), 1));
     const Vec2 at{input->pointerPosition().x / w, input->pointerPosition().y / h};
@@ -49,8 +50,21 @@ void HouseAdOverlay::lateUpdate() { sync(); }
 void HouseAdOverlay::sync() {
     const AdNetwork::Screen screen = network_.screen();
     if (SceneObject* o = fullScreen_.get(); o && o->activeSelf() != screen.showing) o->setActive(screen.showing);
+    if (holdingTime_ != screen.showing) {
+        holdingTime_ = screen.showing;
+        if (holdingTime_) {
+            engine().time().hold();
+        } else {
+            engine().time().release();
+        }
+    }
     if (SceneObject* o = banner_.get(); o && o->activeSelf() != screen.bannerVisible)
         o->setActive(screen.bannerVisible);
+}
+
+void HouseAdOverlay::onDestroy() {
+    if (holdingTime_) engine().time().release();
+    holdingTime_ = false;
 }
 
 } // namespace engine

@@ -455,7 +455,7 @@ SettingsStore::~SettingsStore() = default;
 namespace {
 
 std::unique_ptr<SettingsStore> fallBackToMemory(const std::string& warning) {
-    Log::warning(warning);
+    Log::playerWarning(warning);
     return SettingsStore::openInMemory();
 }
 
@@ -534,7 +534,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
                                 moved.movedTo.string() + ", but a new settings file could not be made (" +
                                 second.reason + "); " + kInMemoryNote);
     }
-    Log::warning("The settings file " + name + " was damaged (" + first.reason + "); it was kept as " +
+    Log::playerWarning("The settings file " + name + " was damaged (" + first.reason + "); it was kept as " +
                  moved.movedTo.string() + " and a new settings file " + name + " was started on defaults");
     return make(second);
 }
