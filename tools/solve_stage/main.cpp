@@ -14,6 +14,9 @@
 //       random plans that win, and the black-out and sticky-wall variants
 //       (searching a plan for a variant its script does not win); writes the
 //       table FILE (default docs/stages.json).
+//   solve_stage --compare [--stages A-B] [--out DIR]
+//       Plays each stage's kept plan and five random ones from a shared start
+//       and as whole runs, and fails if any outcome differs.
 //   solve_stage --play N "0.75-0.88 2.10-2.40" [--seconds S] [--sticky] [--through-menu]
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
 //       what the egg did, every tenth of a second. "@FILE" instead of the plan
@@ -67,6 +70,7 @@ int usage() {
         stderr,
         "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky] [--fresh] [--fair R]\n"
         "       solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]\n"
+        "       solve_stage --compare [--stages A-B] [--out DIR]\n"
         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
         "[--through-menu]\n");
     return 2;
@@ -250,12 +254,43 @@ int measureStages(AttemptPool& pool, StageSetup setup, int first, int last, cons
     return status;
 }
 
+// Plays each stage's kept plan and a few random ones twice, once from a shared
+// start and once as whole runs, and reports any outcome that differs.
+int compareStarts(AttemptPool& pool, StageSetup setup, int first, int last, const std::string& out) {
+    int differ = 0, plays = 0;
+    for (int n = first; n <= last; ++n) {
+        setup.stage = n;
+        setup.seconds = kStageSeconds;
+        setup.stopEarly = true;
+        std::vector<PressPlan> plans = StageMeasure::randomPlans(n, 5);
+        if (auto text = readText(scriptFile(out, n))) {
+            if (auto kept = PressPlan::fromScript(*text)) plans.insert(plans.begin(), *kept);
+        }
+        const std::vector<AttemptResult> shared = pool.run(setup, plans);
+        const std::vector<AttemptResult> whole = pool.runWhole(setup, plans);
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            ++plays;
+            const AttemptResult &a = shared[i], &b = whole[i];
+            const bool same = a.ran && b.ran && a.won == b.won && a.winTime == b.winTime && a.cracks == b.cracks &&
+                              a.ending == b.ending && a.dropTime == b.dropTime && a.closest == b.closest &&
+                              a.storedStage == b.storedStage;
+            if (same) continue;
+            ++differ;
+            std::printf("stage %d, plan %s: shared start %s at %.3f s (%s), whole run %s at %.3f s (%s)\n", n,
+                        plans[i].describe().c_str(), a.won ? "won" : "not won", a.winTime, a.ending.c_str(),
+                        b.won ? "won" : "not won", b.winTime, b.ending.c_str());
+        }
+    }
+    std::printf("%d of %d plays differ between a shared start and a whole run\n", differ, plays);
+    return differ == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int first = 1, last = 205, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
-    bool sticky = false, throughMenu = false, measure = false, fresh = false;
+    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false;
     unsigned fairRounds = 3;
     std::string out = "tests/data/stages", planText, table = "docs/stages.json";
     for (int i = 1; i < argc; ++i) {
@@ -274,6 +309,8 @@ int main(int argc, char** argv) {
             budget = std::atoi(value().c_str());
         } else if (a == "--sticky") {
             sticky = true;
+        } else if (a == "--compare") {
+            compare = true;
         } else if (a == "--measure") {
             measure = true;
         } else if (a == "--fair") {
@@ -368,7 +405,9 @@ int main(int argc, char** argv) {
     }
 
     fs::create_directories(out);
-    if (measure) {
+    if (compare) {
+        status = compareStarts(pool, setup, first, last, out);
+    } else if (measure) {
         status = measureStages(pool, setup, first, last, out, table, budget);
     } else {
         for (int n = first; n <= last; ++n) {
