@@ -85,7 +85,7 @@ set ytics nomirror
 set key top right
 set grid xtics
 set xtics 20
-set arrow from 0,0.1 to 206,0.1 nohead dt 2 lc rgb '#c03030' axes x1y2
+set arrow from first 0, second 0.1 to first 206, second 0.1 nohead lc rgb '#c03030'
 plot '%s' using 1:2 with linespoints pt 7 ps 0.5 lc rgb '#3060c0' title 'win share', \\
      '%s' using 1:3 axes x1y2 with points pt 5 ps 0.5 lc rgb '#e08020' title 'tolerance (fair at 0.1 s)'
 """ % (png, data, data)
@@ -130,7 +130,7 @@ def main():
              "four flips at random moments) that win the stage: lower is harder. The orange points are the "
              "tolerance of the kept winning plan: the narrowest window, in seconds, in which one of its presses "
              "may land and still win (the drop moves the whole plan, a flip moves alone; up to 0.3 s each way). "
-             "Below the dashed line (0.1 s, three frames) a stage is not fair.", "",
+             "Below the red line (0.1 s, three frames) a stage is not fair.", "",
              "## Worlds", "",
              "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | variants not won |",
              "|---|---|---|---|---|---|---|"]
