@@ -26,7 +26,10 @@ class Engine;
 // Trace: kind "video" with "event" (play, playing with width and height, failed with
 // "error", stop) and "url".
 //
-// Adds itself to the engine's systems and removes itself when it goes.
+// Joins the engine's frame (the video row of the system table) and leaves it when
+// it goes. Its members belong to the main thread; only the decoding runs on the
+// worker, which is stopped and joined before play() starts another video and
+// before the player goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Video;
