@@ -53,6 +53,27 @@ TEST(InputScriptTest, ReadsEveryEventKind) {
     }
 }
 
+TEST(InputScriptTest, ATapNamesTheControlByTheRestOfTheLine) {
+    struct Case {
+        const char* line;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"1 tap Play", "Play"},
+        {"1 tap Pause/Menu", "Pause/Menu"},
+        {"1\ttap   More Games \r", "More Games"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto result = InputScript::parseText(c.line, "script.txt");
+        ASSERT_TRUE(result.ok()) << result.error;
+        ASSERT_EQ(result.events.size(), 1u);
+        EXPECT_EQ(result.events[0].kind, Kind::Tap);
+        EXPECT_EQ(result.events[0].name, c.name);
+        EXPECT_EQ(result.events[0].line, 1);
+    }
+}
+
 TEST(InputScriptTest, EmptyScriptHasNoEvents) {
     auto result = InputScript::parseText("# nothing happens\n\n", "empty.txt");
     ASSERT_TRUE(result.ok()) << result.error;
@@ -78,10 +99,12 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
         {"nan up", "script.txt:1: expected a time in seconds, got 'nan'"},
         {"-0.5 up", "script.txt:1: time must not be negative, got '-0.5'"},
         {"0.5", "script.txt:1: expected an event after the time, got '0.5'"},
-        {"1 tap 0.5 0.5",
-         "script.txt:1: unknown event 'tap' (expected down, move, up, key-down, key-up, app-pause or app-resume)"},
+        {"1 tap", "script.txt:1: expected 'TIME tap NAME', got '1 tap'"},
+        {"1 TAP Play",
+         "script.txt:1: unknown event 'TAP' (expected down, move, up, key-down, key-up, app-pause, app-resume or tap)"},
         {"1 DOWN 0.5 0.5",
-         "script.txt:1: unknown event 'DOWN' (expected down, move, up, key-down, key-up, app-pause or app-resume)"},
+         "script.txt:1: unknown event 'DOWN' (expected down, move, up, key-down, key-up, app-pause, app-resume or "
+         "tap)"},
         {"1 down 1.5 0.5", "script.txt:1: X must be a number from 0 to 1, got '1.5'"},
         {"1 down -0.1 0.5", "script.txt:1: X must be a number from 0 to 1, got '-0.1'"},
         {"1 move 0.5 y", "script.txt:1: Y must be a number from 0 to 1, got 'y'"},
@@ -133,7 +156,7 @@ TEST_F(InputScriptFileTest, FaultsInAFileNameThePath) {
     auto path = write("bad.txt", "0.5 down 0.5 0.5\n0.6 jump\n");
     EXPECT_EQ(InputScript::parseFile(path).error,
               path.string() +
-                  ":2: unknown event 'jump' (expected down, move, up, key-down, key-up, app-pause or app-resume)");
+                  ":2: unknown event 'jump' (expected down, move, up, key-down, key-up, app-pause, app-resume or tap)");
 }
 
 TEST_F(InputScriptFileTest, MissingFileOrFolderIsAFault) {

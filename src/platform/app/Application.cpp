@@ -203,7 +203,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         const PixelRect picture = Letterbox::fit(width, height);
         Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
-        driver.setScript(std::move(script));
+        driver.setScript(std::move(script), options.inputFile);
         if (screenshot) {
             std::string error;
             if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
@@ -216,7 +216,13 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
-        if (!refused) driver.run();
+        if (!refused) {
+            driver.run();
+            if (!driver.error().empty()) {
+                std::cerr << "sunnyside: " << driver.error() << "\n";
+                refused = 2;
+            }
+        }
     } else {
         WindowedDriver::Settings ws;
         ws.width = width;

@@ -77,7 +77,9 @@ void Input::pushScriptEvent(const ScriptEvent& event) {
         case ScriptEvent::Kind::KeyDown:
         case ScriptEvent::Kind::KeyUp: pushKey(event.key, event.kind == ScriptEvent::Kind::KeyDown); break;
         case ScriptEvent::Kind::AppPause:
-        case ScriptEvent::Kind::AppResume: break;
+        case ScriptEvent::Kind::AppResume:
+        case ScriptEvent::Kind::Tap: break; // the driver turns a tap into a press and a release
+        default: break;
     }
 }
 

@@ -17,7 +17,7 @@ struct Form {
     ScriptEvent::Kind kind;
     const char* word;
     const char* usage; // the whole line as it should read
-    int arguments;     // words after the event word
+    int arguments;     // words after the event word; -1: the rest of the line, not empty
 };
 
 constexpr Form kForms[] = {
@@ -28,6 +28,7 @@ constexpr Form kForms[] = {
     {ScriptEvent::Kind::KeyUp, "key-up", "TIME key-up NAME", 1},
     {ScriptEvent::Kind::AppPause, "app-pause", "TIME app-pause", 0},
     {ScriptEvent::Kind::AppResume, "app-resume", "TIME app-resume", 0},
+    {ScriptEvent::Kind::Tap, "tap", "TIME tap NAME", -1},
 };
 
 const Form* findForm(std::string_view word) {
@@ -86,9 +87,9 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     const Form* form = findForm(w[1]);
     if (!form) {
         return "unknown event " + quoted(w[1]) +
-               " (expected down, move, up, key-down, key-up, app-pause or app-resume)";
+               " (expected down, move, up, key-down, key-up, app-pause, app-resume or tap)";
     }
-    if (static_cast<int>(w.size()) - 2 != form->arguments) {
+    if (form->arguments < 0 ? w.size() < 3 : static_cast<int>(w.size()) - 2 != form->arguments) {
         return "expected '" + std::string(form->usage) + "', got " + quoted(line);
     }
 
@@ -114,6 +115,11 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             } else {
                 return "unknown key " + quoted(w[2]) + " (expected space, escape or back)";
             }
+            break;
+        case ScriptEvent::Kind::Tap:
+            // The name may hold spaces: everything after the event word.
+            event.name =
+                std::string(trim(line.substr(static_cast<std::size_t>(w[1].data() + w[1].size() - line.data()))));
             break;
         default: break;
     }

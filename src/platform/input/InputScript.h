@@ -9,12 +9,13 @@ namespace engine {
 
 // One line of a scripted input file: what the player does, and when.
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, KeyDown, KeyUp, AppPause, AppResume };
+    enum class Kind { Down, Move, Up, KeyDown, KeyUp, AppPause, AppResume, Tap };
 
     double time = 0; // seconds since start, on the unscaled clock
     Kind kind = Kind::Down;
     float x = 0, y = 0; // viewport units (0..1, y up); Down and Move only
     std::string key;    // "space" or "escape"; KeyDown and KeyUp only
+    std::string name;   // the control to press ("Pause/BackMenu"); Tap only
     int line = 0;       // 1-based line in the script, for messages
 };
 
@@ -28,6 +29,7 @@ struct ScriptEvent {
 //   1.1 key-up space
 //   2.0 app-pause
 //   2.5 app-resume
+//   3.0 tap Pause/BackMenu  (press and release the on-screen control of that name)
 //
 // Times never go backwards. The first fault ends the parse with "FILE:LINE: reason".
 class InputScript {
