@@ -357,6 +357,26 @@ TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
     EXPECT_EQ(sounds, 0) << "nothing is heard from the game behind the advert";
 }
 
+// A giant-egg advert that fails to show leaves play as it was: the flipper
+// presses after it count again (each asks for the help once more).
+TEST_F(ScreenRunTest, AGiantEggAdvertThatFailsToShowLeavesPlayGoing) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0),
+                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton),
+                            tap(3.5, kPlayField), tap(4.0, kPlayField)}),
+                    {"--ads", "fill=1,latency=0.5,reward=fail"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::optional<double> failed;
+    for (const json* a : r.of("ad")) {
+        if ((*a)["event"] == "show_failed" && !failed) failed = (*a)["t"].get<double>();
+    }
+    ASSERT_TRUE(failed) << "the advert's show failed";
+    int asksAfter = 0;
+    for (const json* h : r.of("help")) {
+        asksAfter += (*h)["help"] == "giant_egg" && (*h)["wanted"].get<bool>() && (*h)["t"].get<double>() > *failed;
+    }
+    EXPECT_EQ(asksAfter, 2) << "both presses after the failed show reach the flippers";
+}
+
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {
     GameRun r = run(tmp.file("data"), 12);
     ASSERT_EQ(r.exitCode, 0) << r.err;
