@@ -3,18 +3,25 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench build configure deps clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: play test bench build configure deps package clean fuzz
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
+	@test -f $(BUILD_DIR)/CMakeCache.txt || echo "Configuring the build in $(BUILD_DIR)/ (first time only; log in $(BUILD_DIR).configure.log)"
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+# Only the game and its resource store (with the two content tools that make it).
+play: configure
+	@test -x $(BUILD_DIR)/sunnyside || echo "First build: compiling the game and making its resource store with $(JOBS) jobs (a few minutes; later builds redo only what changed)"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sunnyside
 	@$(BUILD_DIR)/sunnyside $(ARGS)
 
 test: build
@@ -24,5 +31,19 @@ bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sunnyside_bench
 	@$(BUILD_DIR)/sunnyside_bench
 
+# The Debian package, from the game, its store, menu entry, icons and man page.
+package: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sunnyside sunnyside_desktop_files
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/sunnyside_*.deb
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (niced, three at
+# a time) on a corpus seeded from the shipped files; see scripts/fuzz.sh.
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNYSIDE_FUZZ=ON > $(FUZZ_DIR).configure.log 2>&1 || { cat $(FUZZ_DIR).configure.log; exit 1; }
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target sunnyside_fuzz
+	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log

@@ -2,7 +2,8 @@
 // resource store as it ships, over the live first stage, with 60
 // bonus eggs in flight. Eggs that fall out of the frame are thrown in again from
 // the top, so every measured frame has all 60 falling, bouncing and touching.
-// Measured with and without drawing the frame off-screen at 540 x 960.
+// Measured with and without drawing the frame off-screen at 540 x 960, and as a
+// cost curve: a frame with 6, 60 and 600 eggs in flight.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CostCurve.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Engine.h"
@@ -22,6 +24,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SpriteSource.h"
 #include "platform/sdk/LocalServices.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
@@ -43,7 +46,7 @@ struct Game {
     bool ready = false;
     std::string problem = "the scene template is missing";
 
-    explicit Game(bool draw) {
+    Game(bool draw, int count) {
         engine::Log::setStderrEnabled(getenv("SUNNYSIDE_BENCH_LOG") != nullptr);
         engine.setHeadless(true);
         engine.random().seed(7);
@@ -71,11 +74,11 @@ struct Game {
         if (!ResourceManager::Instance()->egg) return;
         problem = "the bonus egg pool gave too few eggs";
         ResourceManager* rm = ResourceManager::Instance();
-        for (int i = 0; i < kEggs; ++i) {
+        for (int i = 0; i < count; ++i) {
             engine::SceneObject* egg = rm->SpawnEgg(spot(i), 0.0f);
             if (egg) eggs.push_back(egg);
         }
-        ready = eggs.size() == kEggs;
+        ready = eggs.size() == static_cast<std::size_t>(count);
     }
 
     ~Game() {
@@ -103,7 +106,7 @@ struct Game {
 };
 
 void run(benchmark::State& state, bool draw) {
-    Game game(draw);
+    Game game(draw, kEggs);
     if (!game.ready) {
         state.SkipWithError(game.problem.c_str());
         return;
@@ -123,5 +126,41 @@ void PlayFrameWith60BonusEggsDrawn(benchmark::State& state) { run(state, true); 
 
 BENCHMARK(PlayFrameWith60BonusEggs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
+
+// The game's start-up headless, in-process: from the scene template to the
+// play field's pieces loaded and the menu over the live first stage (the
+// process's own start is measured by the whole-process benchmark).
+void StartUpHeadlessInProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        auto game = std::make_unique<Game>(false, 0);
+        state.PauseTiming(); // tearing the game down is not start-up
+        if (!game->ready) state.SkipWithError(game->problem.c_str());
+        game.reset();
+        engine::SpriteSource::clearAll(); // each start reads its pictures afresh, as a new process does
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartUpHeadlessInProcess)->Unit(benchmark::kMillisecond);
+
+// The median frame with `count` eggs in flight, in microseconds.
+double frameWithEggs(int count) {
+    Game game(false, count);
+    if (!game.ready) return 0;
+    for (int i = 0; i < 10; ++i) game.engine.runFrame(kFrame);
+    std::vector<double> frames;
+    double total = 0;
+    while (frames.size() < 5 || (total < 3e5 && frames.size() < 60)) {
+        frames.push_back(benchcurve::medianMicros(1, [&] { game.engine.runFrame(kFrame); }));
+        total += frames.back();
+        game.rethrowFallen();
+    }
+    return benchcurve::median(std::move(frames));
+}
+
+void CurveBonusEggsInFlight(benchmark::State& state) {
+    benchcurve::report(state, {6, 60, 600}, 3, frameWithEggs);
+    state.SetLabel("a play frame with 6, 60 and 600 bonus eggs in flight");
+}
+BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -12,7 +12,13 @@ packages=(
   xvfb xauth
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   xdg-utils libnotify-bin
+  help2man librsvg2-bin dpkg-dev
+  desktop-file-utils appstream lintian
 )
+# `make fuzz` builds with clang and its libFuzzer and sanitizer runtimes.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -135,7 +135,7 @@ TEST_F(ComboTest, QuickCatchesRestartTheComboPunchFromItsPlainSize) {
 struct MissCase {
     const char* name;
     bool comboResetParticle;
-    float timer; // a miss after the bonus time still ends the combo
+    float timer; // seconds into the bonus time
 };
 
 class ComboMissTest : public ComboTest, public ::testing::WithParamInterface<MissCase> {};
@@ -155,9 +155,21 @@ TEST_P(ComboMissTest, AMissEndsTheComboAndHidesTheBadge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ComboMissTest,
-                         ::testing::Values(MissCase{"plain", false, 3.0f}, MissCase{"withEffect", true, 3.0f},
-                                           MissCase{"afterTheBonusTime", false, -5.0f}),
+                         ::testing::Values(MissCase{"plain", false, 3.0f}, MissCase{"withEffect", true, 3.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComboTest, AnEggMissedAfterTheBonusTimeGoesQuietly) {
+    reset->comboResetParticle = true;
+    bonus->timer = -5.0f; // the time is up; the summary is on screen
+    gm->combo = 4;
+    engine::SceneObject* e = dropInto(missZone, "Egg");
+    settle();
+    EXPECT_FALSE(e->activeSelf());
+    EXPECT_EQ(gm->combo, 4) << "the run's result stands";
+    EXPECT_EQ(traceCount("vibrate", "ms", 100), 0);
+    EXPECT_EQ(traceCount("effect", "name", "ComboReset"), 0);
+    EXPECT_EQ(traceCount("sound", "clip", "Audio/SFX/lose"), 0);
+}
 
 // Only bonus eggs count: the player's egg and scenery pass through both zones.
 struct OtherBodyCase {

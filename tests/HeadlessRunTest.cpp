@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "ProcessRunner.h"
@@ -144,8 +145,19 @@ TEST(HeadlessRunTest, HelpListsEveryFlagAndWindowedRunWithoutDisplayNamesHeadles
     TempFolder tmp;
     auto r = runProcess({kGame, "--data-dir", tmp.path()}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_NE(r.exitCode, 0);
+    // Tests and tools are pointed at --headless, a player at a display.
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[info]"), std::string::npos) << r.err;
+}
+
+TEST(HeadlessRunTest, VersionPrintsTheProjectVersionAndTheCheckoutItCameFrom) {
+    auto r = runProcess({kGame, "--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(R"(sunnyside \d+\.\d+\.\d+( \(git [0-9a-z.-]+\))?\n)"))) << r.out;
+    if (std::filesystem::exists(std::string(SUNNYSIDE_SOURCE_DIR) + "/.git")) {
+        EXPECT_NE(r.out.find("(git "), std::string::npos) << r.out;
+    }
 }
 
 } // namespace

@@ -121,10 +121,120 @@ TEST_F(InputTest, KeyNamesTakeBackAsEscapeAndRefuseOthers) {
     Input& input = Input::of(engine);
     EXPECT_TRUE(input.pushKey("back", true));
     EXPECT_TRUE(input.pushKey("space", true));
-    EXPECT_FALSE(input.pushKey("enter", true));
+    EXPECT_TRUE(input.pushKey("up", true));
+    EXPECT_FALSE(input.pushKey("tab", true));
     runFrames(1);
     EXPECT_TRUE(input.keyHeld(Key::Escape));
     EXPECT_TRUE(input.keyHeld(Key::Space));
+    EXPECT_TRUE(input.keyHeld(Key::Up));
+}
+
+// Space, a trigger and A (with no focus to claim it) press the play field at
+// its lower middle, not where the mouse last was; releasing lets go.
+TEST_F(InputTest, KeyAndPadPressesAreVirtualPressesOnThePlayField) {
+    Input& input = Input::of(engine);
+    input.setScreenSize(1000, 2000);
+    input.pushPointerMove(10, 10);
+    input.pushPadButton(engine::PadButton::RightTrigger, true);
+    runFrames(1);
+    EXPECT_TRUE(input.pointerPressed());
+    EXPECT_TRUE(input.pointerVirtual());
+    EXPECT_EQ(input.pointerPosition(), Vec2(500, 700));
+    // A second source held at once: the press lasts until both let go.
+    input.pushKey("space", true);
+    input.pushPadButton(engine::PadButton::RightTrigger, false);
+    runFrames(1);
+    EXPECT_TRUE(input.pointerHeld());
+    EXPECT_FALSE(input.pointerReleased());
+    EXPECT_TRUE(input.keyPressed(Key::Space));
+    input.pushKey("space", false);
+    runFrames(1);
+    EXPECT_TRUE(input.pointerReleased());
+
+    // A mouse press is not virtual, and a pad press waits while the mouse holds.
+    input.pushPointerDown(1, 1);
+    input.pushPadButton(engine::PadButton::A, true);
+    runFrames(1);
+    EXPECT_FALSE(input.pointerVirtual());
+    EXPECT_EQ(input.pointerPosition(), Vec2(1, 1));
+}
+
+TEST_F(InputTest, AClaimedByTheFocusIsEnterAndNotAPress) {
+    Input& input = Input::of(engine);
+    bool claim = true;
+    input.setFocusRouter([&] { return claim; });
+    input.pushPadButton(engine::PadButton::A, true);
+    runFrames(1);
+    EXPECT_TRUE(input.keyPressed(Key::Enter));
+    EXPECT_FALSE(input.pointerHeld());
+    // The release goes where the press went, whatever the focus says by then.
+    claim = false;
+    input.pushPadButton(engine::PadButton::A, false);
+    runFrames(1);
+    EXPECT_TRUE(input.keyReleased(Key::Enter));
+    EXPECT_FALSE(input.pointerReleased());
+    // A trigger is never claimed.
+    claim = true;
+    input.pushPadButton(engine::PadButton::LeftTrigger, true);
+    runFrames(1);
+    EXPECT_TRUE(input.pointerPressed());
+    EXPECT_FALSE(input.keyHeld(Key::Enter));
+}
+
+struct PadCase {
+    const char* name;
+    engine::PadButton button;
+    Key key;
+};
+
+TEST_F(InputTest, PadButtonsAreTheBackPauseAndArrowKeys) {
+    const PadCase cases[] = {
+        {"B is back", engine::PadButton::B, Key::Escape},
+        {"Start pauses", engine::PadButton::Start, Key::Pause},
+        {"d-pad up", engine::PadButton::DpadUp, Key::Up},
+        {"d-pad down", engine::PadButton::DpadDown, Key::Down},
+        {"d-pad left", engine::PadButton::DpadLeft, Key::Left},
+        {"d-pad right", engine::PadButton::DpadRight, Key::Right},
+    };
+    Input& input = Input::of(engine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.pushPadButton(c.button, true);
+        runFrames(1);
+        EXPECT_TRUE(input.keyPressed(c.key));
+        EXPECT_FALSE(input.pointerHeld());
+        input.pushPadButton(c.button, false);
+        runFrames(1);
+        EXPECT_TRUE(input.keyReleased(c.key));
+    }
+}
+
+TEST_F(InputTest, TheStickHoldsAnArrowPastHalfwayUntilItIsBackNearTheMiddle) {
+    Input& input = Input::of(engine);
+    struct Step {
+        float x;
+        bool right, left;
+    };
+    const Step steps[] = {{0.4f, false, false}, {0.6f, true, false},  {0.35f, true, false},
+                          {0.2f, false, false}, {-0.9f, false, true}, {0.9f, true, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.x);
+        input.pushPadAxis(engine::PadAxis::LeftX, step.x);
+        runFrames(1);
+        EXPECT_EQ(input.keyHeld(Key::Right), step.right);
+        EXPECT_EQ(input.keyHeld(Key::Left), step.left);
+    }
+    // Pulling the pad out lets go of what it held.
+    input.pushPadAxis(engine::PadAxis::LeftY, -1.0f);
+    input.pushPadConnected(true);
+    runFrames(1);
+    EXPECT_TRUE(input.keyHeld(Key::Up));
+    EXPECT_EQ(input.padsConnected(), 1);
+    input.pushPadConnected(false);
+    runFrames(1);
+    EXPECT_FALSE(input.keyHeld(Key::Up));
+    EXPECT_FALSE(input.keyHeld(Key::Right));
+    EXPECT_EQ(input.padsConnected(), 0);
 }
 
 TEST_F(InputTest, TapHandlerGetsEveryPressOnceAndAFailingOneIsLogged) {

@@ -117,7 +117,14 @@ TEST(LaunchOptionsTest, RejectsBadFlagsWithOneLineNamingTheFlag) {
         {{"--frame-dt", "nan"}, "--frame-dt: expected a positive number of seconds, got 'nan'"},
         {{"--frame-dt", "1e999"}, "--frame-dt: expected a positive number of seconds, got '1e999'"},
         {{"--frame-dt", "0,5"}, "--frame-dt: expected a positive number of seconds, got '0,5'"},
-        {{"--seconds", "-1"}, "--seconds: expected a non-negative number of seconds, got '-1'"},
+        {{"--seconds", "-1"}, "--seconds: expected a number of seconds from 0 to 1000000000, got '-1'"},
+        // Times the game clock cannot reach.
+        {{"--seconds", "3e9"}, "--seconds: expected a number of seconds from 0 to 1000000000, got '3e9'"},
+        {{"--screenshot", "s.png", "--at", "1e300"},
+         "--at: expected a number of seconds from 0 to 1000000000, got '1e300'"},
+        {{"--frame-dt", "1e9"}, "--frame-dt: a frame step can be at most 3600 seconds, got '1e9'"},
+        {{"--size", "46341x46341"}, "--size: width and height can be at most 8192 pixels, got '46341x46341'"},
+        {{"--size", "540x8193"}, "--size: width and height can be at most 8192 pixels, got '540x8193'"},
         {{"--frames", "1.5"}, "--frames: expected a non-negative whole number of frames, got '1.5'"},
         {{"--frames", "-3"}, "--frames: expected a non-negative whole number of frames, got '-3'"},
         {{"--frames", "+3"}, "--frames: expected a non-negative whole number of frames, got '+3'"},
@@ -155,7 +162,7 @@ TEST(LaunchOptionsTest, RejectsBadFlagsWithOneLineNamingTheFlag) {
         {{"--headless=yes"}, "--headless: takes no value, got 'yes'"},
         {{"--screenshot", "a.png"}, "--screenshot: needs --at S, the time of the frame to write"},
         {{"--at", "1"}, "--at: only valid together with --screenshot FILE"},
-        {{"--screenshot", "a.png", "--at", "-1"}, "--at: expected a non-negative number of seconds, got '-1'"},
+        {{"--screenshot", "a.png", "--at", "-1"}, "--at: expected a number of seconds from 0 to 1000000000, got '-1'"},
         {{"--seconds", "1", "--frames", "2"}, "--seconds and --frames: give one or the other, not both"},
         {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed: give one or the other, not both"},
         // The first fault is the one reported.
@@ -179,6 +186,20 @@ TEST(LaunchOptionsTest, HelpAnywhereWinsOverFaults) {
         EXPECT_EQ(LaunchOptions::parse(args).status, Status::Help);
     }
     EXPECT_EQ(LaunchOptions::parse({"--help=1"}).error, "--help: takes no value, got '1'");
+}
+
+TEST(LaunchOptionsTest, VersionWinsOverFaultsButNotOverHelp) {
+    EXPECT_EQ(LaunchOptions::parse({"--version"}).status, Status::Version);
+    EXPECT_EQ(LaunchOptions::parse({"--bogus", "--version"}).status, Status::Version);
+    EXPECT_EQ(LaunchOptions::parse({"--version", "--help"}).status, Status::Help);
+    EXPECT_EQ(LaunchOptions::parse({"--version=2"}).error, "--version: takes no value, got '2'");
+}
+
+TEST(LaunchOptionsTest, HelpTextSaysWhereTheFilesLive) {
+    const std::string help = LaunchOptions::helpText();
+    EXPECT_NE(help.find("$XDG_STATE_HOME/sunnyside/sunnyside.log"), std::string::npos);
+    EXPECT_NE(help.find("$XDG_DATA_HOME/sunnyside/settings.db"), std::string::npos);
+    EXPECT_NE(help.find("$XDG_CACHE_HOME/sunnyside/"), std::string::npos);
 }
 
 TEST(LaunchOptionsTest, ArgvSkipsTheProgramName) {
@@ -212,12 +233,14 @@ TEST(LaunchOptionsTest, HelpTextHasOneLinePerFlag) {
                                             "--offline",
                                             "--due-notifications",
                                             "--dump-template PATH",
+                                            "--verbose",
+                                            "--version",
                                             "--help"};
     std::istringstream lines(help);
     std::string line;
     std::getline(lines, line); // usage
     std::vector<std::string> seen;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line) && !line.empty()) {
         size_t start = line.find_first_not_of(' ');
         size_t end = line.find("  ", start);
         seen.push_back(line.substr(start, end - start));

@@ -7,6 +7,7 @@
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/ScreenInput.h"
+#include "resources/AudioManager.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ void Flip::update() {
     if (input.playFieldKeyPressed(engine::Key::Space) || input.playFieldPointerPressed()) {
         engine::Tweens::kill(&object());
         engine::Tweens::rotate(&object(), kPressedAngle, kPressSeconds);
+        // Every flipper of the stage swings on the same press: one swish.
+        AudioManager::Instance()->PlaySoundPaced(Enums::SFX::FLIP, kSwingVolume, kSwingGap);
         if (isOn && obj) obj->addImpulse(object().transformDirection({0, 1}) * forcePower);
     } else if (input.playFieldKeyReleased(engine::Key::Space) || input.playFieldPointerReleased()) {
         engine::Tweens::kill(&object());

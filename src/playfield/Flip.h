@@ -28,6 +28,10 @@ public:
     static constexpr float kReleasedAngle = 20.0f;
     static constexpr float kPressSeconds = 0.15f;
     static constexpr float kReleaseSeconds = 0.5f;
+    // The swish of a swing (both kinds of flipper): its volume, and the least
+    // time between two, so the flippers of one press sound once.
+    static constexpr float kSwingVolume = 0.6f;
+    static constexpr double kSwingGap = 0.1;
 
 private:
     EggContacts egg_;

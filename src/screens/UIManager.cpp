@@ -14,6 +14,7 @@
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
 #include "screens/UIGameplay.h"
+#include "screens/UIMenu.h"
 #include "screens/UIMenuToGame.h"
 #include "screens/UITransition.h"
 #include "services/AdsManager.h"
@@ -72,6 +73,7 @@ engine::Routine UIManager::Preload() {
     uiTransition = componentOf<UITransition>(transition);
     uiMenuToGame = componentOf<UIMenuToGame>(menuToGame);
     uiBlackOut = componentOf<UIBlackOut>(blackOut);
+    uiMenu = componentOf<UIMenu>(mainMenu);
 
     // The managers' preloads, strictly one after another.
     auto begin = [this](const char* manager) {
@@ -98,9 +100,9 @@ engine::Routine UIManager::Preload() {
     SDKController::Instance()->LoginSocial();
 }
 
-void UIManager::MenuToGame() {
+void UIManager::MenuToGame(bool intoPlay) {
     setShown(menuToGame, true);
-    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition();
+    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition(intoPlay);
 }
 
 void UIManager::UIState(Enums::UISTATE state) {
@@ -147,8 +149,12 @@ void UIManager::UIState(Enums::UISTATE state) {
 }
 
 void UIManager::update() {
-    // The back key does not reach the game while an advert is up.
-    if (!engine::ScreenInput::of(engine()).playFieldKeyPressed(engine::Key::Escape)) return;
+    // The back key does not reach the game while an advert is up. A gamepad's
+    // Start pauses play and resumes it, as the back key does there.
+    const engine::ScreenInput& input = engine::ScreenInput::of(engine());
+    const bool pauseKey = input.playFieldKeyPressed(engine::Key::Pause) &&
+                          (currState == Enums::UISTATE::INGAME || currState == Enums::UISTATE::PAUSE);
+    if (!input.playFieldKeyPressed(engine::Key::Escape) && !pauseKey) return;
     if (!transition || transition->activeInHierarchy()) return;
     onBackKey();
 }

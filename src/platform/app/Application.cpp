@@ -5,8 +5,13 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
+#include "platform/app/AppFolders.h"
+#include "platform/app/BuildVersion.h"
 #include "platform/app/HeadlessDriver.h"
+#include "platform/app/LogFile.h"
+#include "platform/app/WindowPlacement.h"
 #include "platform/app/WindowedDriver.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/TemplateDump.h"
@@ -33,19 +38,32 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-fs::path Application::dataFolder(const LaunchOptions& options) {
-    if (!options.dataDir.empty()) return fs::path(options.dataDir);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "sunnyside";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "sunnyside";
-    return fs::current_path() / "sunnyside-data";
-}
+fs::path Application::dataFolder(const LaunchOptions& options) { return AppFolders::resolve(options.dataDir).data; }
 
 fs::path Application::assetsFolder(const LaunchOptions& options, const fs::path& executable) {
     if (!options.assetsDir.empty()) return fs::path(options.assetsDir);
     std::error_code ec;
-    const fs::path beside = fs::absolute(executable, ec).parent_path() / "assets";
-    if (!ec && fs::is_directory(beside, ec)) return beside;
+    const fs::path folder = fs::absolute(executable, ec).parent_path();
+    // A build tree keeps the store beside the game; an installed game finds it
+    // through the prefix it was installed into, as seen from the binary (so a
+    // moved installation still works), or as configured.
+    std::vector<fs::path> candidates;
+    if (!ec) {
+        candidates.push_back(folder / "assets");
+        candidates.push_back((folder / SUNNYSIDE_INSTALL_DATA_RELATIVE).lexically_normal());
+    }
+    candidates.emplace_back(SUNNYSIDE_INSTALL_DATA);
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_directory(candidate / "Scenes", ec)) return candidate;
+    }
     return fs::path(SUNNYSIDE_SOURCE_ASSETS);
+}
+
+fs::path Application::executablePath(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !self.empty()) return self;
+    return argv0 && *argv0 ? fs::path(argv0) : fs::path("sunnyside");
 }
 
 int Application::main(int argc, char** argv, Bootstrap bootstrap) {
@@ -54,11 +72,15 @@ int Application::main(int argc, char** argv, Bootstrap bootstrap) {
         std::cout << LaunchOptions::helpText();
         return 0;
     }
+    if (parsed.versionRequested()) {
+        std::cout << BuildVersion::text() << "\n";
+        return 0;
+    }
     if (!parsed.ok()) {
         std::cerr << "sunnyside: " << parsed.error << "\n";
         return 2;
     }
-    return run(parsed.options, argc > 0 ? fs::path(argv[0]) : fs::path("sunnyside"), std::move(bootstrap));
+    return run(parsed.options, executablePath(argc > 0 ? argv[0] : nullptr), std::move(bootstrap));
 }
 
 namespace {
@@ -123,7 +145,21 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
     }
 
-    Log::setStderrLevel(options.headless ? Log::Level::Warning : Log::Level::Info);
+    // A windowed run keeps the terminal for what a player should act on (warnings
+    // and errors); its whole log goes to a file. Headless runs print as they always have.
+    const AppFolders folders = AppFolders::resolve(options.dataDir);
+    for (const fs::path& folder : {folders.data, folders.state}) {
+        std::string error;
+        if (!AppFolders::ensure(folder, error)) Log::playerWarning(error);
+    }
+    Log::setStderrLevel(options.verbose ? Log::Level::Info : Log::Level::Warning);
+    Log::setStderrPlayerOnly(!options.headless && !options.verbose);
+    LogFile logFile;
+    if (!options.headless) {
+        std::string error;
+        if (!logFile.open(folders.logFile(), error)) Log::playerWarning(error + " (--verbose prints it here instead)");
+        Log::info(BuildVersion::text());
+    }
 
     auto engine = std::make_unique<Engine>();
     engine->setHeadless(options.headless);
@@ -147,7 +183,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     auto physics = std::make_unique<PhysicsWorld>(*engine);
     startLocalClock(options);
 
-    const fs::path dataDir = dataFolder(options);
+    const fs::path& dataDir = folders.data;
     auto settingsStore = SettingsStore::open(dataDir / "settings.db");
     {
         Engine* e = engine.get();
@@ -167,8 +203,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
     services->services().crossPromotionUrl = options.cpUrl;
 
-    if (bootstrap) bootstrap(*engine);
-
     // Takes everything down in order (the scene before the systems it uses, the
     // engine before the settings it writes to), on every way out of the run.
     auto finish = [&](int status) {
@@ -185,6 +219,24 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         return status;
     };
 
+    // A trace that could not be written is a failed run, whatever else happened.
+    auto traceStatus = [&](int status) {
+        if (trace && !trace->good()) {
+            std::cerr << "sunnyside: --trace: " << trace->error() << "\n";
+            return status == 0 ? 1 : status;
+        }
+        return status;
+    };
+
+    if (bootstrap) {
+        try {
+            bootstrap(*engine);
+        } catch (const StartError& e) {
+            std::cerr << "sunnyside: " << e.what() << "\n";
+            return traceStatus(finish(1));
+        }
+    }
+
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
@@ -195,7 +247,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
         if (hs.frameStep <= 0) {
             std::cerr << "sunnyside: --frame-dt: too small for the clock\n";
-            return finish(2);
+            return traceStatus(finish(2));
         }
         if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
         if (options.frames) hs.stopAfterFrames = *options.frames;
@@ -224,22 +276,27 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             }
         }
     } else {
+        // The window comes back as it was left, unless the command line says otherwise.
+        const WindowPlacement remembered = WindowPlacement::load(*settingsStore);
         WindowedDriver::Settings ws;
-        ws.width = width;
-        ws.height = height;
-        ws.fullscreen = options.fullscreen && !options.windowed;
+        ws.width = options.width || !remembered.width ? width : *remembered.width;
+        ws.height = options.width || !remembered.height ? height : *remembered.height;
+        ws.x = remembered.x;
+        ws.y = remembered.y;
+        ws.fullscreen = options.fullscreen || (remembered.fullScreen && !options.windowed);
         WindowedDriver driver(*engine, ws);
         std::string error;
         if (driver.open(error)) {
             std::optional<Ticks> stop;
             if (options.seconds) stop = secondsToTicks(*options.seconds);
             driver.run(stop);
+            driver.placement().save(*settingsStore);
         } else {
             std::cerr << error << "\n";
             refused = 1;
         }
     }
-    if (refused) return finish(refused);
+    if (refused) return traceStatus(finish(refused));
     // However the run ends, the game hears "app paused" first.
     engine->reportPauseBeforeLeaving();
 
@@ -256,7 +313,9 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
     }
 
-    return finish(status);
+    status = finish(status);
+    if (trace) trace->close();
+    return traceStatus(status);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/app/LaunchOptions.h"
@@ -16,15 +17,26 @@ class Engine;
 class Application {
 public:
     using Bootstrap = std::function<void(Engine&)>;
+    // Thrown by a bootstrap that cannot build the game (its main scene is missing or
+    // broken): the run ends before the first frame with exit status 1 and the message.
+    class StartError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 
     // Returns the process exit status.
     static int main(int argc, char** argv, Bootstrap bootstrap);
     static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap);
 
-    // $XDG_DATA_HOME/sunnyside, else ~/.local/share/sunnyside, unless --data-dir says otherwise.
+    // $XDG_DATA_HOME/sunnyside, else ~/.local/share/sunnyside, unless --data-dir says otherwise (see AppFolders).
     static std::filesystem::path dataFolder(const LaunchOptions& options);
-    // --assets, else "assets" beside the executable, else the source tree's assets folder.
+    // --assets, else "assets" beside the executable (a build tree), else the
+    // installed store (share/sunnyside under the prefix, found from the
+    // executable's folder, then at the configured prefix), else the source
+    // tree's assets folder.
     static std::filesystem::path assetsFolder(const LaunchOptions& options, const std::filesystem::path& executable);
+    // The running program's own file (argv[0] when the system cannot say).
+    static std::filesystem::path executablePath(const char* argv0);
 };
 
 } // namespace engine

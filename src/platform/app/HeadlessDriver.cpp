@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/ScreenInput.h"
 
@@ -41,6 +42,10 @@ std::uint64_t HeadlessDriver::run() {
     for (;;) {
         if (settings_.stopAfterFrames && frames >= *settings_.stopAfterFrames) break;
         if (settings_.stopAfter && now >= *settings_.stopAfter) break;
+        if (now > kMaxClockTicks - settings_.frameStep) {
+            Log::warning("The run ends: the game clock has reached its latest time");
+            break;
+        }
         const Ticks frameEnd = now + settings_.frameStep;
         if (releaseTap) {
             ScriptEvent release;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/Time.h"
+
 namespace engine {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 struct ParseState {
     LaunchOptions options;
     bool help = false;
+    bool version = false;
 };
 
 // Applies a flag's value; returns an empty string on success, otherwise the reason
@@ -42,6 +45,16 @@ std::optional<double> parseDouble(std::string_view text) {
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value == 0 ? 0.0 : value; // no "-0"
 }
+
+// A time the game clock can reach: a number from 0 to kMaxClockSeconds.
+std::optional<double> parseClockTime(std::string_view text) {
+    auto value = parseDouble(text);
+    if (!value || *value < 0 || *value > kMaxClockSeconds) return std::nullopt;
+    return value;
+}
+
+const std::string kClockRange =
+    "a number of seconds from 0 to " + std::to_string(static_cast<long long>(kMaxClockSeconds));
 
 template <class Int>
 std::optional<Int> parseInteger(std::string_view text) {
@@ -97,6 +110,8 @@ std::string parseSize(std::string_view text, LaunchOptions& options) {
     }
     if (!w || !h || *w <= 0 || *h <= 0)
         return got("expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960)", text);
+    if (*w > LaunchOptions::kMaxSide || *h > LaunchOptions::kMaxSide)
+        return got("width and height can be at most " + std::to_string(LaunchOptions::kMaxSide) + " pixels", text);
     options.width = w;
     options.height = h;
     return {};
@@ -113,14 +128,15 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view v) {
          auto dt = parseDouble(v);
          if (!dt || *dt <= 0) return got("expected a positive number of seconds", v);
+         if (*dt > kMaxFrameSeconds) return got("a frame step can be at most 3600 seconds", v);
          s.options.frameDt = *dt;
          s.options.frameDtGiven = true;
          return std::string();
      }},
     {"--seconds", "S", "stop after S seconds of game-loop time",
      [](ParseState& s, std::string_view v) {
-         auto seconds = parseDouble(v);
-         if (!seconds || *seconds < 0) return got("expected a non-negative number of seconds", v);
+         auto seconds = parseClockTime(v);
+         if (!seconds) return got("expected " + kClockRange, v);
          s.options.seconds = *seconds;
          return std::string();
      }},
@@ -143,8 +159,8 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view v) { return setPath(s.options.screenshotFile, v, "a file name"); }},
     {"--at", "S", "time in seconds of the frame --screenshot writes",
      [](ParseState& s, std::string_view v) {
-         auto at = parseDouble(v);
-         if (!at || *at < 0) return got("expected a non-negative number of seconds", v);
+         auto at = parseClockTime(v);
+         if (!at) return got("expected " + kClockRange, v);
          s.options.screenshotAt = *at;
          return std::string();
      }},
@@ -199,6 +215,16 @@ const Flag kFlags[] = {
      }},
     {"--dump-template", "PATH", "print the object template at resource path PATH as loaded, and exit",
      [](ParseState& s, std::string_view v) { return setPath(s.options.dumpTemplate, v, "a resource path"); }},
+    {"--verbose", nullptr, "also print the debug log on the terminal (a windowed run prints only what needs acting on)",
+     [](ParseState& s, std::string_view) {
+         s.options.verbose = true;
+         return std::string();
+     }},
+    {"--version", nullptr, "print the version and exit",
+     [](ParseState& s, std::string_view) {
+         s.version = true;
+         return std::string();
+     }},
     {"--help", nullptr, "print this help and exit",
      [](ParseState& s, std::string_view) {
          s.help = true;
@@ -279,6 +305,10 @@ LaunchOptions::ParseResult LaunchOptions::parse(const std::vector<std::string>& 
         result.status = ParseResult::Status::Help;
         return result;
     }
+    if (state.version) {
+        result.status = ParseResult::Status::Version;
+        return result;
+    }
     if (firstError.empty()) firstError = crossCheck(state.options);
     if (!firstError.empty()) {
         result.status = ParseResult::Status::Error;
@@ -303,6 +333,11 @@ std::string LaunchOptions::helpText() {
         std::string l = left(flag);
         text += "  " + l + std::string(width - l.size() + 2, ' ') + flag.help + "\n";
     }
+    text += "\n"
+            "files (each folder made readable by you alone; --data-dir DIR puts them all under DIR):\n"
+            "  settings   $XDG_DATA_HOME/sunnyside/settings.db   (else ~/.local/share/sunnyside/)\n"
+            "  debug log  $XDG_STATE_HOME/sunnyside/sunnyside.log (else ~/.local/state/sunnyside/)\n"
+            "  cache      $XDG_CACHE_HOME/sunnyside/              (else ~/.cache/sunnyside/)\n";
     return text;
 }
 

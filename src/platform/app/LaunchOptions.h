@@ -42,7 +42,8 @@ struct LaunchOptions {
     std::string screenshotFile;
     std::optional<double> screenshotAt;
 
-    // --size WxH: window (or off-screen target) size in pixels; both positive.
+    // --size WxH: window (or off-screen target) size in pixels; both from 1 to kMaxSide.
+    static constexpr int kMaxSide = 8192;
     std::optional<int> width;
     std::optional<int> height;
 
@@ -57,22 +58,25 @@ struct LaunchOptions {
     bool mute = false;
     bool offline = false;
     bool dueNotifications = false;
+    // Brings the debug log back to the terminal of a windowed run.
+    bool verbose = false;
 
     // --dump-template PATH: print that template as loaded and exit.
     std::string dumpTemplate;
 
     // Parses the arguments after the program name (argv[0] is skipped). Both
     // "--flag value" and "--flag=value" are accepted; a later repeat of a flag
-    // overrides an earlier one. --help anywhere on the line asks for the help text.
+    // overrides an earlier one. --help anywhere on the line asks for the help text,
+    // --version for the version (--help wins when both are given).
     static ParseResult parse(int argc, const char* const* argv);
     static ParseResult parse(const std::vector<std::string>& args);
 
-    // Usage line followed by one line for every flag.
+    // Usage line, one line for every flag, and where the game keeps its files.
     static std::string helpText();
 };
 
 struct LaunchOptions::ParseResult {
-    enum class Status { Ok, Error, Help };
+    enum class Status { Ok, Error, Help, Version };
 
     Status status = Status::Ok;
     LaunchOptions options; // meaningful when status is Ok
@@ -80,6 +84,7 @@ struct LaunchOptions::ParseResult {
 
     bool ok() const { return status == Status::Ok; }
     bool helpRequested() const { return status == Status::Help; }
+    bool versionRequested() const { return status == Status::Version; }
 };
 
 } // namespace engine

@@ -33,8 +33,9 @@ bool WindowedDriver::displayAvailable(std::string& reason) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool hasDisplay = (x11 && *x11) || (wayland && *wayland) || (driver && *driver);
     if (!hasDisplay) {
-        reason = "sunnyside: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run it with --headless to "
-                 "play without a window";
+        reason = "sunnyside: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                 "  To play, start it from a desktop session, or give it a virtual display: xvfb-run -a sunnyside\n"
+                 "  For tests and tools, run it without a window: sunnyside --headless (see --help)";
         return false;
     }
     return true;
@@ -43,22 +44,41 @@ bool WindowedDriver::displayAvailable(std::string& reason) {
 bool WindowedDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window takes the focus the desktop gives a new window, and never asks for more.
+    SDL_SetHint(SDL_HINT_FORCE_RAISEWINDOW, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         error = std::string("sunnyside: cannot open the display (") + SDL_GetError() +
-                "); run it with --headless to play without a window";
+                "); for tests and tools run it with --headless, or give it a virtual display: xvfb-run -a sunnyside";
         return false;
     }
     sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings_.width,
-                               settings_.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (settings_.x && settings_.y) {
+        // Only where a screen still is: a monitor unplugged since must not hide the window.
+        const SDL_Rect wanted{*settings_.x, *settings_.y, settings_.width, settings_.height};
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect bounds{}, overlap{};
+            if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_IntersectRect(&wanted, &bounds, &overlap) &&
+                overlap.w >= 64 && overlap.h >= 64) {
+                x = *settings_.x;
+                y = *settings_.y;
+                break;
+            }
+        }
+    }
+    window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, settings_.width, settings_.height, flags);
     if (!window_) {
         error = std::string("sunnyside: cannot open a window (") + SDL_GetError() +
-                "); run it with --headless to play without a window";
+                "); for tests and tools run it with --headless";
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, 90, 160);
+    SDL_SetWindowMinimumSize(window_, WindowPlacement::kMinWidth, WindowPlacement::kMinHeight);
+    placement_.width = settings_.width;
+    placement_.height = settings_.height;
+    placement_.fullScreen = settings_.fullscreen;
+    notePlacement();
     renderer_ = SDL_CreateRenderer(window_, -1,
                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -85,10 +105,32 @@ void WindowedDriver::syncSizes() {
     translator_->setPicture(picture.x, picture.y, picture.w, picture.h);
 }
 
+void WindowedDriver::notePlacement() {
+    if (!window_) return;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    placement_.fullScreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    // Full screen, maximised and minimised are states, not the size a player chose.
+    if (flags & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+        return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (w >= WindowPlacement::kMinWidth && h >= WindowPlacement::kMinHeight) {
+        placement_.width = w;
+        placement_.height = h;
+    }
+    placement_.x = x;
+    placement_.y = y;
+}
+
+WindowPlacement WindowedDriver::placement() const { return placement_; }
+
 void WindowedDriver::toggleFullscreen() {
     if (!window_) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full) notePlacement(); // the window's own size, to come back to
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    placement_.fullScreen = !full;
     syncSizes();
 }
 
@@ -99,8 +141,18 @@ bool WindowedDriver::pollEvents() {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.postAppPause(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine_.appPaused()) engine_.postAppPause(false);
+                // Out of sight is out of play, as on a phone sent to the background.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    if (!windowPaused_) engine_.postAppPause(true);
+                    windowPaused_ = true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && (windowPaused_ || engine_.appPaused())) {
+                    engine_.postAppPause(false);
+                    windowPaused_ = false;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    notePlacement();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
                     e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {

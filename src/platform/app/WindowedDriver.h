@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/app/WindowPlacement.h"
 #include "platform/core/Time.h"
 
 struct SDL_Window;
@@ -22,14 +23,17 @@ class SdlInputTranslator;
 // and drawn at the display's real pixel density; Alt+Enter toggles full screen.
 // The render system draws each frame into the window (the game's picture
 // letterboxed), and the mouse, touches and keys reach Input through the
-// letterbox, as positions on the picture. Losing the focus is "app paused",
-// regaining it "app resumed".
+// letterbox, as positions on the picture. Losing the focus, or the window being
+// minimised or hidden, is "app paused"; regaining the focus "app resumed". The
+// window opens where it was last (when that is still on a screen) and never
+// asks for the focus itself: the desktop gives it once, as to any new window.
 class WindowedDriver {
 public:
     struct Settings {
         int width = 540;
         int height = 960;
         bool fullscreen = false;
+        std::optional<int> x, y; // top left on the desktop; centred when unset or off every screen
         std::string title = "Sunnyside";
     };
     using EventHook = std::function<void(const SDL_Event&)>;
@@ -42,7 +46,8 @@ public:
     WindowedDriver(const WindowedDriver&) = delete;
     WindowedDriver& operator=(const WindowedDriver&) = delete;
 
-    // Whether a display can be reached; false with a one-line reason that names --headless.
+    // Whether a display can be reached; false with a reason that tells how to run
+    // with a display (xvfb-run) and points tests and tools at --headless.
     static bool displayAvailable(std::string& reason);
 
     // Opens the window; false with a reason on failure.
@@ -58,10 +63,14 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     void toggleFullscreen();
+    // The window's placement now: its size and position in a window (kept from
+    // before it went full screen), and whether it is full screen.
+    WindowPlacement placement() const;
 
 private:
     bool pollEvents(); // false once the window was closed
     void syncSizes();
+    void notePlacement();
     void waitForNextFrame(std::uint64_t& deadline);
 
     Engine& engine_;
@@ -69,6 +78,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool sdlStarted_ = false;
+    WindowPlacement placement_;
+    bool windowPaused_ = false; // "app paused" was posted for focus loss, minimising or hiding
     std::unique_ptr<SdlInputTranslator> translator_;
     EventHook eventHook_;
     DrawHook drawHook_;

@@ -92,7 +92,7 @@ void AudioSystem::openDevice() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (!reason.empty()) {
-        Log::warning("No audio device could be opened (" + reason + "); the game goes on without sound");
+        Log::playerWarning("No audio device could be opened (" + reason + "); the game goes on without sound");
         return;
     }
     deviceOpen_ = true;

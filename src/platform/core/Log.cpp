@@ -14,6 +14,7 @@ struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
     bool stderrEnabled = true;
+    bool stderrPlayerOnly = false;
     Log::Level stderrLevel = Log::Level::Warning;
 };
 
@@ -37,11 +38,16 @@ void Log::info(std::string_view text) { write(Level::Info, text); }
 void Log::warning(std::string_view text) { write(Level::Warning, text); }
 void Log::error(std::string_view text) { write(Level::Error, text); }
 
-void Log::write(Level level, std::string_view text) {
+void Log::write(Level level, std::string_view text) { writeLine(level, text, false); }
+
+void Log::playerWarning(std::string_view text) { writeLine(Level::Warning, text, true); }
+
+void Log::writeLine(Level level, std::string_view text, bool forPlayer) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     std::string line(text);
-    if (s.stderrEnabled && static_cast<int>(level) >= static_cast<int>(s.stderrLevel)) {
+    const bool shown = !s.stderrPlayerOnly || level == Level::Error || forPlayer;
+    if (s.stderrEnabled && shown && static_cast<int>(level) >= static_cast<int>(s.stderrLevel)) {
         std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
     }
     // Copy so that a sink may add or remove sinks while it runs.
@@ -68,6 +74,11 @@ void Log::removeSink(int id) {
 void Log::setStderrLevel(Level level) {
     std::lock_guard lock(state().mutex);
     state().stderrLevel = level;
+}
+
+void Log::setStderrPlayerOnly(bool playerOnly) {
+    std::lock_guard lock(state().mutex);
+    state().stderrPlayerOnly = playerOnly;
 }
 
 void Log::setStderrEnabled(bool enabled) {

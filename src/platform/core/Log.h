@@ -18,6 +18,11 @@ public:
     static void warning(std::string_view text);
     static void error(std::string_view text);
     static void write(Level level, std::string_view text);
+    // A warning the player can act on (no sound device, a damaged settings file,
+    // a gamepad that cannot be used, a missing desktop helper). To the sinks it is
+    // a warning like any other; on the terminal of a windowed run it is one of the
+    // few lines shown.
+    static void playerWarning(std::string_view text);
 
     // Returns an id for removeSink. Sinks are called in the order they were added.
     static int addSink(Sink sink);
@@ -27,8 +32,14 @@ public:
     // Info in windowed runs). Pass an out-of-range value via setStderrEnabled(false) to mute.
     static void setStderrLevel(Level level);
     static void setStderrEnabled(bool enabled);
+    // A windowed run's terminal: errors and player warnings only (other warnings go
+    // to the log file with everything else).
+    static void setStderrPlayerOnly(bool playerOnly);
 
     static const char* levelName(Level level);
+
+private:
+    static void writeLine(Level level, std::string_view text, bool forPlayer);
 };
 
 // Collects log lines for the life of the object; handy in tests.

@@ -12,6 +12,14 @@ constexpr Ticks kTicksPerSecond = 3'600'000'000LL;
 constexpr Ticks kPhysicsStepTicks = kTicksPerSecond / 50; // 0.02 s
 constexpr Ticks kMaxFrameGameTicks = kTicksPerSecond / 3; // a frame advances game time by at most 1/3 s
 
+// The latest moment the clocks can name: about 31 years. Ticks reach their limit near
+// 2.56e9 s, so any time at or below this, plus one longest frame step, still fits.
+constexpr double kMaxClockSeconds = 1e9;
+constexpr Ticks kMaxClockTicks = static_cast<Ticks>(kMaxClockSeconds) * kTicksPerSecond;
+// The longest frame step a run may ask for (--frame-dt): one hour.
+constexpr double kMaxFrameSeconds = 3600;
+
+// Seconds beyond ±kMaxClockSeconds (and NaN) are clamped to the clock's ends.
 Ticks secondsToTicks(double seconds);
 inline double ticksToSeconds(Ticks t) { return static_cast<double>(t) / static_cast<double>(kTicksPerSecond); }
 

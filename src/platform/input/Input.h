@@ -13,8 +13,15 @@ namespace engine {
 class Engine;
 struct ScriptEvent;
 
-// The keys the game reads. Escape is also the phone's back key.
-enum class Key { Space, Escape };
+// The keys the game reads. Escape is also the phone's back key. The arrows and
+// Enter move and press the focus on screen buttons (ScreenFocus); Pause is a
+// gamepad's Start. A gamepad's d-pad and left stick are the arrows, its B button
+// is Escape.
+enum class Key { Space, Escape, Up, Down, Left, Right, Enter, Pause };
+
+// A gamepad's controls, as the game reads them (SDL's game-controller layout).
+enum class PadButton { A, B, X, Y, Start, Back, DpadUp, DpadDown, DpadLeft, DpadRight, LeftTrigger, RightTrigger };
+enum class PadAxis { LeftX, LeftY };
 
 // What the player does, as the game reads it during a frame: the primary
 // pointer (left mouse button or the first finger) and the keys, each pressed
@@ -37,6 +44,12 @@ public:
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerReleased() const { return pointerReleased_; }
     Vec2 pointerPosition() const { return pointerPosition_; }
+    // Whether the held or last press came from a key or a gamepad rather than a
+    // mouse or a finger: such a press is on the play field (at pressPosition())
+    // and never on a screen control or a collider under it.
+    bool pointerVirtual() const { return pointerVirtual_; }
+    // Where a key or gamepad press lands: the middle of the play field's lower part.
+    Vec2 pressPosition() const;
 
     bool keyPressed(Key key) const { return keys_[index(key)].pressed; }
     bool keyHeld(Key key) const { return keys_[index(key)].held; }
@@ -58,11 +71,26 @@ public:
     void pushPointerUp(float x, float y);
     void pushPointerUp(); // where the pointer last was
     void pushKey(Key key, bool down);
-    // "space", "escape" or "back" (= escape); false for any other name.
+    // "space", "escape", "back" (= escape), "up", "down", "left", "right", "enter"
+    // or "pause"; false for any other name.
     bool pushKey(std::string_view name, bool down);
+    // A press that is not a pointer: space, Enter, a gamepad's A or a trigger.
+    // A `claimable` press (Enter, A) goes to the focused screen button instead
+    // when the focus router says so, as the Enter key.
+    void pushPress(bool down, bool claimable);
+    void setFocusRouter(std::function<bool()> router) { focusRouter_ = std::move(router); }
+
+    // A gamepad's buttons and its left stick (-1..1, y down as SDL reports it).
+    void pushPadButton(PadButton button, bool down);
+    void pushPadAxis(PadAxis axis, float value);
+    // A gamepad was plugged in or pulled out; pulling it out lets go of what it held.
+    void pushPadConnected(bool connected);
+    int padsConnected() const { return pads_; }
     // A pointer or key line of a headless input script (viewport units to pixels).
     void pushScriptEvent(const ScriptEvent& event);
     // Lets go of everything held (the window lost focus): releases show next frame.
+    // "gamepad" names and lines of a script (pad-down, pad-up, pad-axis,
+    // pad-added, pad-removed) go through the same calls as a real pad.
     void pushReleaseAll();
 
     // Called (guarded) with the screen position of every press as it is sampled;
@@ -77,19 +105,30 @@ private:
         bool pressed = false, held = false, released = false;
     };
     struct Raw {
-        enum class Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+        enum class Kind { Down, Move, Up, KeyDown, KeyUp, PressDown, PressUp } kind;
         Vec2 position;
         bool hasPosition = true;
         Key key = Key::Space;
+        bool claimable = false;
     };
-    static constexpr int kKeyCount = 2;
+    static constexpr int kKeyCount = 8;
+    // Stick deflection that counts as a push, and the one it must fall back under.
+    static constexpr float kStickOn = 0.5f;
+    static constexpr float kStickOff = 0.3f;
+    void stickKey(Key key, bool& held, bool push);
     static int index(Key key) { return static_cast<int>(key); }
 
     Engine* engine_ = nullptr;
     std::vector<Raw> queue_;
     bool pointerPressed_ = false, pointerHeld_ = false, pointerReleased_ = false;
     Vec2 pointerPosition_{};
+    bool pointerVirtual_ = false;
+    bool pressClaimed_ = false; // the held virtual press went to the focus as Enter
+    int pressHolds_ = 0;        // virtual presses held down (space and a trigger at once)
     KeyState keys_[kKeyCount];
+    std::function<bool()> focusRouter_;
+    int pads_ = 0;
+    bool stickUp_ = false, stickDown_ = false, stickLeft_ = false, stickRight_ = false;
     bool multiTouch_ = true;
     int screenWidth_ = 540;
     int screenHeight_ = 960;

@@ -1,13 +1,20 @@
 #include "platform/input/InputScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <locale.h>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/core/Time.h"
 
 namespace engine {
 
@@ -28,8 +35,30 @@ constexpr Form kForms[] = {
     {ScriptEvent::Kind::KeyUp, "key-up", "TIME key-up NAME", 1},
     {ScriptEvent::Kind::AppPause, "app-pause", "TIME app-pause", 0},
     {ScriptEvent::Kind::AppResume, "app-resume", "TIME app-resume", 0},
+    {ScriptEvent::Kind::PadDown, "pad-down", "TIME pad-down BUTTON", 1},
+    {ScriptEvent::Kind::PadUp, "pad-up", "TIME pad-up BUTTON", 1},
+    {ScriptEvent::Kind::PadAxis, "pad-axis", "TIME pad-axis AXIS VALUE", 2},
+    {ScriptEvent::Kind::PadAdded, "pad-added", "TIME pad-added", 0},
+    {ScriptEvent::Kind::PadRemoved, "pad-removed", "TIME pad-removed", 0},
     {ScriptEvent::Kind::Tap, "tap", "TIME tap NAME", -1},
 };
+
+constexpr std::pair<std::string_view, PadButton> kPadButtons[] = {
+    {"a", PadButton::A},
+    {"b", PadButton::B},
+    {"x", PadButton::X},
+    {"y", PadButton::Y},
+    {"start", PadButton::Start},
+    {"back", PadButton::Back},
+    {"dpad-up", PadButton::DpadUp},
+    {"dpad-down", PadButton::DpadDown},
+    {"dpad-left", PadButton::DpadLeft},
+    {"dpad-right", PadButton::DpadRight},
+    {"left-trigger", PadButton::LeftTrigger},
+    {"right-trigger", PadButton::RightTrigger},
+};
+
+constexpr std::string_view kKeyNames[] = {"space", "escape", "up", "down", "left", "right", "enter", "pause"};
 
 const Form* findForm(std::string_view word) {
     for (const Form& form : kForms) {
@@ -58,22 +87,71 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
+// A number word as read: its value, or why it has none.
+struct Number {
+    std::optional<double> value;
+    bool tooSmall = false; // a well-formed number too close to 0 for a double (1e-400)
+};
+
+// Whether a number that from_chars found out of range is so small that it underflows.
+bool underflows(std::string_view text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(text);
+    return c != nullptr && std::fabs(strtod_l(copy.c_str(), nullptr, c)) < 1;
+}
+
 // Whole-word, locale-free; infinities and NaN are refused.
-std::optional<double> parseNumber(std::string_view text) {
+Number parseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value == 0 ? 0.0 : value;
+    Number number;
+    if (text.empty() || ptr != end) return number;
+    if (ec == std::errc::result_out_of_range) {
+        number.tooSmall = underflows(text);
+        return number;
+    }
+    if (ec != std::errc() || !std::isfinite(value)) return number;
+    number.value = value == 0 ? 0.0 : value;
+    return number;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Echoed input is clipped and its control and non-ASCII bytes escaped, so a message
+// stays one short, printable line whatever the file holds.
+constexpr std::size_t kEchoLimit = 60;
+
+std::string quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    const std::size_t shown = std::min(text.size(), kEchoLimit);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "'";
+    if (shown < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
+    return out;
+}
+
+// The reason a number word was refused, for the field called `what`.
+std::string badNumber(const Number& number, const std::string& what, std::string_view word) {
+    if (number.tooSmall) return what + " " + quoted(word) + " is too close to 0 to be read as a number; write 0";
+    return what + " must be a number from 0 to 1, got " + quoted(word);
+}
 
 // Parses one line that is neither blank nor a comment. Returns the reason on failure.
 std::string parseLine(std::string_view line, ScriptEvent& event) {
     std::vector<std::string_view> w = words(line);
 
-    auto time = parseNumber(w[0]);
+    const Number timeWord = parseNumber(w[0]);
+    const std::optional<double>& time = timeWord.value;
+    if (timeWord.tooSmall) return "time " + quoted(w[0]) + " is too close to 0 to be read as a number; write 0";
     if (!time) {
         // "down 0.5 0.5": the time was left out.
         if (const Form* form = findForm(w[0])) {
@@ -82,12 +160,17 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
         return "expected a time in seconds, got " + quoted(w[0]);
     }
     if (*time < 0) return "time must not be negative, got " + quoted(w[0]);
+    if (*time > kMaxClockSeconds) {
+        return "time must be at most " + std::to_string(static_cast<long long>(kMaxClockSeconds)) + " seconds, got " +
+               quoted(w[0]);
+    }
     if (w.size() < 2) return "expected an event after the time, got " + quoted(line);
 
     const Form* form = findForm(w[1]);
     if (!form) {
         return "unknown event " + quoted(w[1]) +
-               " (expected down, move, up, key-down, key-up, app-pause, app-resume or tap)";
+               " (expected down, move, up, key-down, key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, "
+               "pad-added, pad-removed or tap)";
     }
     if (form->arguments < 0 ? w.size() < 3 : static_cast<int>(w.size()) - 2 != form->arguments) {
         return "expected '" + std::string(form->usage) + "', got " + quoted(line);
@@ -98,24 +181,62 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     switch (form->kind) {
         case ScriptEvent::Kind::Down:
         case ScriptEvent::Kind::Move: {
-            auto x = parseNumber(w[2]);
-            auto y = parseNumber(w[3]);
-            if (!x || *x < 0 || *x > 1) return "X must be a number from 0 to 1, got " + quoted(w[2]);
-            if (!y || *y < 0 || *y > 1) return "Y must be a number from 0 to 1, got " + quoted(w[3]);
+            const Number xWord = parseNumber(w[2]);
+            const Number yWord = parseNumber(w[3]);
+            const auto& x = xWord.value;
+            const auto& y = yWord.value;
+            if (!x || *x < 0 || *x > 1) return badNumber(xWord, "X", w[2]);
+            if (!y || *y < 0 || *y > 1) return badNumber(yWord, "Y", w[3]);
             event.x = static_cast<float>(*x);
             event.y = static_cast<float>(*y);
             break;
         }
         case ScriptEvent::Kind::KeyDown:
         case ScriptEvent::Kind::KeyUp:
-            if (w[2] == "space" || w[2] == "escape") {
-                event.key = std::string(w[2]);
-            } else if (w[2] == "back") {
+            if (w[2] == "back") {
                 event.key = "escape"; // the phone's back key
-            } else {
-                return "unknown key " + quoted(w[2]) + " (expected space, escape or back)";
+                break;
+            }
+            for (std::string_view name : kKeyNames) {
+                if (w[2] == name) event.key = std::string(name);
+            }
+            if (event.key.empty()) {
+                return "unknown key " + quoted(w[2]) +
+                       " (expected space, escape, back, up, down, left, right, enter or pause)";
             }
             break;
+        case ScriptEvent::Kind::PadDown:
+        case ScriptEvent::Kind::PadUp: {
+            bool found = false;
+            for (const auto& [name, button] : kPadButtons) {
+                if (w[2] == name) {
+                    event.padButton = button;
+                    found = true;
+                }
+            }
+            if (!found) {
+                return "unknown gamepad button " + quoted(w[2]) +
+                       " (expected a, b, x, y, start, back, dpad-up, dpad-down, dpad-left, dpad-right, left-trigger "
+                       "or right-trigger)";
+            }
+            break;
+        }
+        case ScriptEvent::Kind::PadAxis: {
+            if (w[2] == "left-x") {
+                event.padAxis = PadAxis::LeftX;
+            } else if (w[2] == "left-y") {
+                event.padAxis = PadAxis::LeftY;
+            } else {
+                return "unknown gamepad axis " + quoted(w[2]) + " (expected left-x or left-y)";
+            }
+            const Number valueWord = parseNumber(w[3]);
+            const auto& value = valueWord.value;
+            if (valueWord.tooSmall)
+                return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
+            if (!value || *value < -1 || *value > 1) return "VALUE must be a number from -1 to 1, got " + quoted(w[3]);
+            event.x = static_cast<float>(*value);
+            break;
+        }
         case ScriptEvent::Kind::Tap:
             // The name may hold spaces: everything after the event word.
             event.name =
@@ -170,20 +291,37 @@ InputScript::Result InputScript::parseText(std::string_view text, std::string_vi
 
 InputScript::Result InputScript::parseFile(const std::filesystem::path& path) {
     Result failed;
+    auto fail = [&](const std::string& reason) {
+        failed.error = path.string() + ": " + reason;
+        return failed;
+    };
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        failed.error = path.string() + ": is a folder, not a script file";
-        return failed;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        failed.error = path.string() + ": cannot open: " + std::strerror(errno);
-        return failed;
-    }
-    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        failed.error = path.string() + ": cannot read: " + std::strerror(errno);
-        return failed;
+    if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a script file");
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot open: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const std::string tooLarge =
+        "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, too large for a script";
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes)
+        return fail(tooLarge);
+
+    // Read in pieces up to the limit: a device or pipe has no size to check first.
+    std::string contents;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::string("cannot read: ") + std::strerror(errno));
+        }
+        if (got == 0) break;
+        if (contents.size() + static_cast<std::size_t>(got) > kMaxFileBytes) return fail(tooLarge);
+        contents.append(buffer, static_cast<std::size_t>(got));
     }
     return parseText(contents, path.string());
 }

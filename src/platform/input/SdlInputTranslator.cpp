@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
 namespace engine {
@@ -13,8 +16,99 @@ static_assert(SdlInputTranslator::kLeftButton == SDL_BUTTON_LEFT);
 static_assert(SdlInputTranslator::kKeySpace == SDLK_SPACE);
 static_assert(SdlInputTranslator::kKeyEscape == SDLK_ESCAPE);
 static_assert(SdlInputTranslator::kKeyBack == SDLK_AC_BACK);
+static_assert(SdlInputTranslator::kKeyReturn == SDLK_RETURN);
+static_assert(SdlInputTranslator::kKeyKeypadEnter == SDLK_KP_ENTER);
+static_assert(SdlInputTranslator::kKeyRight == SDLK_RIGHT);
+static_assert(SdlInputTranslator::kKeyLeft == SDLK_LEFT);
+static_assert(SdlInputTranslator::kKeyDown == SDLK_DOWN);
+static_assert(SdlInputTranslator::kKeyUp == SDLK_UP);
+static_assert(SdlInputTranslator::kKeyPause == SDLK_PAUSE);
 
 SdlInputTranslator::SdlInputTranslator(Input& input) : input_(input.ref<Input>()) {}
+
+SdlInputTranslator::~SdlInputTranslator() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+}
+
+void SdlInputTranslator::padAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        Log::playerWarning(std::string("A gamepad was plugged in but cannot be used: ") + SDL_GetError());
+        return;
+    }
+    // SDL announces a pad once, but a pad already open is not counted twice.
+    for (void* open : pads_) {
+        if (open == pad) {
+            SDL_GameControllerClose(pad);
+            return;
+        }
+    }
+    pads_.push_back(pad);
+    const char* name = SDL_GameControllerName(pad);
+    Log::info(std::string("Gamepad connected: ") + (name ? name : "(unnamed)"));
+    if (Input* in = input_.get()) in->pushPadConnected(true);
+}
+
+void SdlInputTranslator::padRemoved(std::int32_t instanceId) {
+    for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        auto* pad = static_cast<SDL_GameController*>(*it);
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != instanceId) continue;
+        Log::info("Gamepad disconnected");
+        SDL_GameControllerClose(pad);
+        pads_.erase(it);
+        if (Input* in = input_.get()) in->pushPadConnected(false);
+        return;
+    }
+}
+
+bool SdlInputTranslator::padButton(int button, bool down) {
+    Input* in = input_.get();
+    if (!in) return false;
+    static constexpr std::pair<int, PadButton> kButtons[] = {
+        {SDL_CONTROLLER_BUTTON_A, PadButton::A},
+        {SDL_CONTROLLER_BUTTON_B, PadButton::B},
+        {SDL_CONTROLLER_BUTTON_X, PadButton::X},
+        {SDL_CONTROLLER_BUTTON_Y, PadButton::Y},
+        {SDL_CONTROLLER_BUTTON_START, PadButton::Start},
+        {SDL_CONTROLLER_BUTTON_BACK, PadButton::Back},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, PadButton::DpadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadButton::DpadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadButton::DpadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadButton::DpadRight},
+    };
+    for (const auto& [sdl, pad] : kButtons) {
+        if (sdl == button) {
+            in->pushPadButton(pad, down);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SdlInputTranslator::padAxis(int axis, int value) {
+    Input* in = input_.get();
+    if (!in) return false;
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: in->pushPadAxis(PadAxis::LeftX, v); return true;
+        case SDL_CONTROLLER_AXIS_LEFTY: in->pushPadAxis(PadAxis::LeftY, v); return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+            // A trigger is a button that is down past half its travel.
+            const bool left = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+            bool& held = left ? leftTrigger_ : rightTrigger_;
+            const bool down = held ? v > 0.3f : v > 0.5f;
+            if (down != held) {
+                held = down;
+                in->pushPadButton(left ? PadButton::LeftTrigger : PadButton::RightTrigger, down);
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
 
 void SdlInputTranslator::setSizes(int windowWidth, int windowHeight, int outputWidth, int outputHeight) {
     windowWidth_ = std::max(1, windowWidth);
@@ -110,14 +204,19 @@ bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::in
 bool SdlInputTranslator::key(std::int32_t keycode, bool down, bool repeat) {
     Input* in = input_.get();
     if (!in || repeat) return false;
-    if (keycode == kKeySpace) {
-        in->pushKey(Key::Space, down);
-    } else if (keycode == kKeyEscape || keycode == kKeyBack) {
-        in->pushKey(Key::Escape, down);
-    } else {
-        return false;
+    switch (keycode) {
+        case kKeySpace: return in->pushKey("space", down);
+        case kKeyEscape:
+        case kKeyBack: in->pushKey(Key::Escape, down); return true;
+        case kKeyReturn:
+        case kKeyKeypadEnter: return in->pushKey("enter", down);
+        case kKeyUp: in->pushKey(Key::Up, down); return true;
+        case kKeyDown: in->pushKey(Key::Down, down); return true;
+        case kKeyLeft: in->pushKey(Key::Left, down); return true;
+        case kKeyRight: in->pushKey(Key::Right, down); return true;
+        case kKeyPause: in->pushKey(Key::Pause, down); return true;
+        default: return false;
     }
-    return true;
 }
 
 void SdlInputTranslator::focusLost() {
@@ -142,6 +241,11 @@ bool SdlInputTranslator::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost();
             return false;
+        case SDL_CONTROLLERDEVICEADDED: padAdded(e.cdevice.which); return false;
+        case SDL_CONTROLLERDEVICEREMOVED: padRemoved(e.cdevice.which); return false;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: return padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        case SDL_CONTROLLERAXISMOTION: return padAxis(e.caxis.axis, e.caxis.value);
         default: return false;
     }
 }

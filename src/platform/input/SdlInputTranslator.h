@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -14,8 +15,11 @@ namespace engine {
 class Input;
 
 // Turns the window's SDL events into the engine's input events: the left mouse
-// button or the first finger is the primary pointer, space is space, and escape
-// and the phone's back key are escape. Mouse events that SDL makes up from a
+// button or the first finger is the primary pointer, space is space (and a
+// press), escape and the phone's back key are escape, the arrows and Enter move
+// and press the focus on screen buttons. Game controllers are opened as they
+// are plugged in and closed as they are pulled out; their buttons and left stick
+// go to Input as gamepad input. Mouse events that SDL makes up from a
 // touch are dropped so a touch counts once. Window coordinates (points, origin
 // top left) become renderer output pixels (HiDPI), origin bottom left, y up.
 //
@@ -23,14 +27,24 @@ class Input;
 // without SDL; the constants mirror SDL's values.
 class SdlInputTranslator {
 public:
-    static constexpr std::uint32_t kTouchMouseId = 0xFFFFFFFFu; // SDL_TOUCH_MOUSEID
-    static constexpr int kLeftButton = 1;                       // SDL_BUTTON_LEFT
-    static constexpr std::int32_t kKeySpace = ' ';              // SDLK_SPACE
-    static constexpr std::int32_t kKeyEscape = 0x1B;            // SDLK_ESCAPE
-    static constexpr std::int32_t kKeyBack = (1 << 30) | 270;   // SDLK_AC_BACK
+    static constexpr std::uint32_t kTouchMouseId = 0xFFFFFFFFu;     // SDL_TOUCH_MOUSEID
+    static constexpr int kLeftButton = 1;                           // SDL_BUTTON_LEFT
+    static constexpr std::int32_t kKeySpace = ' ';                  // SDLK_SPACE
+    static constexpr std::int32_t kKeyEscape = 0x1B;                // SDLK_ESCAPE
+    static constexpr std::int32_t kKeyBack = (1 << 30) | 270;       // SDLK_AC_BACK
+    static constexpr std::int32_t kKeyReturn = '\r';                // SDLK_RETURN
+    static constexpr std::int32_t kKeyKeypadEnter = (1 << 30) | 88; // SDLK_KP_ENTER
+    static constexpr std::int32_t kKeyRight = (1 << 30) | 79;       // SDLK_RIGHT
+    static constexpr std::int32_t kKeyLeft = (1 << 30) | 80;        // SDLK_LEFT
+    static constexpr std::int32_t kKeyDown = (1 << 30) | 81;        // SDLK_DOWN
+    static constexpr std::int32_t kKeyUp = (1 << 30) | 82;          // SDLK_UP
+    static constexpr std::int32_t kKeyPause = (1 << 30) | 72;       // SDLK_PAUSE
     enum class FingerPhase { Down, Move, Up };
 
     explicit SdlInputTranslator(Input& input);
+    ~SdlInputTranslator();
+    SdlInputTranslator(const SdlInputTranslator&) = delete;
+    SdlInputTranslator& operator=(const SdlInputTranslator&) = delete;
 
     // The window's size in points and the renderer's output in pixels; the output
     // size also becomes the input's screen size. Call when either may change.
@@ -52,6 +66,9 @@ public:
     bool key(std::int32_t keycode, bool down, bool repeat);
     // The window lost focus: what is held is let go, as its release may never come.
     void focusLost();
+    // A game controller's button (SDL_GameControllerButton) or axis (SDL_GameControllerAxis, -32768..32767).
+    bool padButton(int button, bool down);
+    bool padAxis(int axis, int value);
 
     Vec2 windowToScreen(float x, float y) const;
     Vec2 touchToScreen(float x, float y) const;
@@ -67,6 +84,10 @@ private:
     float pictureX_ = 0, pictureY_ = 0, pictureW_ = 1, pictureH_ = 1;
     Holder holder_ = Holder::None;
     std::int64_t touchId_ = 0, fingerId_ = 0;
+    std::vector<void*> pads_; // open SDL_GameController handles
+    bool leftTrigger_ = false, rightTrigger_ = false;
+    void padAdded(int deviceIndex);
+    void padRemoved(std::int32_t instanceId);
 };
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -14,10 +16,13 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenControl.h"
 #include "platform/ui/ScreenGraphic.h"
+#include "platform/ui/ScreenInput.h"
 
 namespace engine {
 
@@ -133,9 +138,8 @@ bool RenderSystem::writeScreenshot(std::string& error) {
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
     if (!ok) {
         error = std::string("cannot read the window's pixels (") + SDL_GetError() + ")";
-    } else if (IMG_SavePNG(surface, shotFile_.c_str()) != 0) {
-        error = "cannot write " + shotFile_ + " (" + IMG_GetError() + ")";
-        ok = false;
+    } else {
+        ok = PngFile::write(surface, shotFile_, error);
     }
     SDL_FreeSurface(surface);
     return ok;
@@ -180,10 +184,17 @@ void RenderSystem::drawWorld(RenderContext& context) {
 
 void RenderSystem::drawCanvases(RenderContext& context) {
     const float sw = picture_.w, sh = picture_.h;
+    // The keyboard and gamepad focus shows as a ring over its control, drawn
+    // with the control's canvas so an overlay above it covers it.
+    const ScreenInput* screenInput = ScreenInput::find(*engine_);
+    const ScreenControl* focused =
+        screenInput && screenInput->focus().ringVisible() ? screenInput->focus().focused() : nullptr;
     for (Canvas* canvas : Canvas::inDrawingOrder(engine_->scene())) {
         const float k = canvas->unitPixels(sw);
+        std::optional<PixelRect> ring;
         for (const Canvas::Entry& e : canvas->layout(sw, sh)) {
             const PixelRect box = Canvas::toPixels(e.placement.box(), picture_, k);
+            if (focused && e.object == &focused->object()) ring = box;
             const Vec2 unit{k * e.placement.scale.x, k * e.placement.scale.y};
             for (const auto& c : e.object->components()) {
                 if (c->isDestroyed() || !c->enabled()) continue;
@@ -192,7 +203,23 @@ void RenderSystem::drawCanvases(RenderContext& context) {
                 }
             }
         }
+        if (ring) drawFocusRing(context, *ring);
     }
+}
+
+void RenderSystem::drawFocusRing(RenderContext& context, const PixelRect& box) {
+    const float t = std::max(3.0f, std::round(picture_.w * 0.008f));
+    auto frame = [&](float gap, float width, Color color) {
+        const PixelRect outer{box.x - gap - width, box.y - gap - width, box.w + 2 * (gap + width),
+                              box.h + 2 * (gap + width)};
+        context.fillRect({outer.x, outer.y, outer.w, width}, color);
+        context.fillRect({outer.x, outer.y + outer.h - width, outer.w, width}, color);
+        context.fillRect({outer.x, outer.y + width, width, outer.h - 2 * width}, color);
+        context.fillRect({outer.x + outer.w - width, outer.y + width, width, outer.h - 2 * width}, color);
+    };
+    // A bright ring with a dark edge either side reads on light and dark screens alike.
+    frame(t * 0.5f, t * 2.0f, Color{0.10f, 0.08f, 0.05f, 0.85f});
+    frame(t, t, Color{1.0f, 0.84f, 0.18f, 1.0f});
 }
 
 } // namespace engine

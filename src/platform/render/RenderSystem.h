@@ -70,6 +70,7 @@ private:
     bool writeScreenshot(std::string& error);
     void drawWorld(RenderContext& context);
     void drawCanvases(RenderContext& context);
+    void drawFocusRing(RenderContext& context, const PixelRect& box);
 
     Engine* engine_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -35,7 +35,7 @@ int DueNotifications::deliver(LocalNotifications& notifications, const LocalCloc
         // "--" ends the options: a title that starts with '-' is still a title.
         const auto r = ProcessLauncher::run({notifier, "--app-name=Sunnyside",
                                              std::string("--urgency=") + urgencyOf(importance), "--", n.title, n.text});
-        if (!r.started) Log::warning("Cannot show a reminder with " + notifier + ": " + r.error);
+        if (!r.started) Log::playerWarning("Cannot show a reminder with " + notifier + ": " + r.error);
     }
     out.flush();
     return static_cast<int>(due.size());

@@ -29,7 +29,7 @@ bool LocalUrlOpener::open(const std::string& url) {
     if (launch_) {
         const auto r = ProcessLauncher::start({program_, url});
         opened = r.started;
-        if (!opened) Log::warning("Cannot open " + shown(url) + ": " + r.error);
+        if (!opened) Log::playerWarning("Cannot open " + shown(url) + ": " + r.error);
     }
     if (engine_) engine_->record("open_url", {{"url", url}, {"opened", opened}});
     return opened || !launch_;

@@ -79,12 +79,17 @@ ScreenInput& ScreenInput::of(Engine& engine) {
     auto* screenInput = host->addComponent<ScreenInput>();
     screenInput->engine_ = &engine;
     g_screenInputs.push_back(screenInput->ref<ScreenInput>());
+    Ref<ScreenInput> self = screenInput->ref<ScreenInput>();
+    Input::of(engine).setFocusRouter([self] { return self && self->focus_.claimsPress(); });
     engine.addSystem(screenInput);
     return *screenInput;
 }
 
 void ScreenInput::onDestroy() {
-    if (engine_) engine_->removeSystem(this);
+    if (engine_) {
+        if (Input* input = Input::find(*engine_)) input->setFocusRouter(nullptr);
+        engine_->removeSystem(this);
+    }
     engine_ = nullptr;
     pressed_ = {};
 }
@@ -209,7 +214,9 @@ void ScreenInput::sampleInput() {
             pressedCanvas_ = {};
         }
     }
-    if (in.pointerPressed() && !pressed_) {
+    // The focus acts whatever the pointer does below (a held press does not stop the arrows).
+    focus_.update(*engine_, in, reachableCanvases(engine_->scene()));
+    if (in.pointerPressed() && !pressed_ && !in.pointerVirtual()) {
         const Hit hit = controlAt(screen);
         if (hit.control && hit.control->interactable) {
             pressed_ = hit.control->ref<ScreenControl>();

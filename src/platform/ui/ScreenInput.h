@@ -7,6 +7,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Input.h"
+#include "platform/ui/ScreenFocus.h"
 #include "platform/ui/ScreenPlacement.h"
 
 namespace engine {
@@ -24,7 +25,9 @@ class ScreenControl;
 // phase 2, before the frame's updates.
 //
 // Screen controls never swallow the pointer: Input still reports a press on a
-// button to the play field.
+// button to the play field. A press from a key or a gamepad (Input's virtual
+// press) goes to no control; the arrows and Enter work the controls through
+// the focus (ScreenFocus) instead.
 //
 // Input capture. While a canvas with `capturesInput` is up, or while code holds
 // the block (setInputBlocked), all input belongs to that layer: controls of the
@@ -65,6 +68,8 @@ public:
 
     // The control holding the current press, if any.
     ScreenControl* pressedControl() const { return pressed_.get(); }
+    // The keyboard and gamepad focus on the controls.
+    const ScreenFocus& focus() const { return focus_; }
 
     void sampleInput() override;
     void onDestroy() override;
@@ -84,6 +89,7 @@ private:
     Ref<ScreenControl> pressed_;
     Ref<Canvas> pressedCanvas_;
     int blocks_ = 0;
+    ScreenFocus focus_;
 };
 
 } // namespace engine
