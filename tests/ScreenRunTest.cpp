@@ -199,6 +199,10 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
          {back(0.5), tap(1.5, kExitButton), back(1.65)},
          {"LEAVE", "MENU"},
          false},
+        {"after a cancelled exit the leave screen starts fresh",
+         {back(0.5), tap(1.5, kExitButton), back(1.65), back(2.5), tap(3.5, kStayButton)},
+         {"LEAVE", "MENU", "LEAVE", "MENU"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +414,24 @@ TEST_F(ScreenRunTest, AGiantEggAdvertThatFailsToShowLeavesPlayGoing) {
         asksAfter += (*h)["help"] == "giant_egg" && (*h)["wanted"].get<bool>() && (*h)["t"].get<double>() > *failed;
     }
     EXPECT_EQ(asksAfter, 2) << "both presses after the failed show reach the flippers";
+}
+
+// The pause screen that leaving the app brings up holds play as the pause button's
+// does: presses on the play field behind it reach no flipper until Resume.
+TEST_F(ScreenRunTest, ThePauseScreenOfLeavingTheAppHoldsPlayUntilResume) {
+    char pauses[96];
+    std::snprintf(pauses, sizeof pauses, "%.3f app-pause\n%.3f app-resume\n", secondsAfterMenu(2.0),
+                  secondsAfterMenu(2.5));
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0),
+                    script({drop(0.5)}) + pauses + script({tap(3.0, kPlayField), tap(3.5, kPlayField)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> states = r.statesAfterMenu();
+    EXPECT_EQ(states, (std::vector<std::string>{"INGAME", "PAUSE"}));
+    int flips = 0;
+    for (const json* h : r.of("help")) {
+        flips += (*h)["help"] == "giant_egg" && (*h)["t"].get<double>() > secondsAfterMenu(2.0);
+    }
+    EXPECT_EQ(flips, 0) << "a press behind the pause screen moved a flipper";
 }
 
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {

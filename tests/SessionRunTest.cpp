@@ -220,4 +220,49 @@ TEST_F(SessionRunTest, TheBonusStageAfterABlackOutStageIsNotDark) {
     EXPECT_FALSE(afterBlackOut.stageStarts().at(1)["blackOut"].get<bool>());
 }
 
+// Leaving a finished bonus stage for the menu in the seconds before its win ends
+// the bonus stage's wait: the stage after it is not won unplayed.
+TEST_F(SessionRunTest, LeavingAFinishedBonusStageForTheMenuWinsNothing) {
+    double seconds = 0;
+    const std::string won = keptScript(4, seconds);
+    // When the bonus time runs out ("Stop"), measured on a run that plays it out.
+    Session probe = play(at(4, {}), won, seconds + 40.0);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    std::optional<double> stop;
+    for (const json* e : probe.of("effect")) {
+        if ((*e)["name"] == "Stop" && !stop) stop = (*e)["t"].get<double>();
+    }
+    ASSERT_TRUE(stop) << "the bonus stage ran out";
+
+    std::ostringstream leave;
+    leave << won << *stop + 0.5 << " tap Pause\n" << *stop + 1.5 << " tap Pause/Menu\n";
+    Session s = play(at(4, {}), leave.str(), *stop + 10.0);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    for (const json* l : s.of("ui_state")) {
+        EXPECT_FALSE((*l)["t"].get<double>() > *stop && (*l)["state"] == "WIN") << "won at " << (*l)["t"];
+    }
+    for (const json* l : s.of("setting")) {
+        if ((*l)["key"] == "Stage") {
+            EXPECT_EQ((*l)["value"], "5") << "at " << (*l)["t"];
+        }
+    }
+    const std::vector<json> starts = s.stageStarts();
+    ASSERT_GE(starts.size(), 3u);
+    EXPECT_EQ(starts.back()["stage"], 5) << "back from the menu, stage 5 waits to be played";
+}
+
+// With sound and vibration stored off, nothing is heard or felt from the launch
+// on: the music starts muted and restoring the switches neither clicks nor buzzes.
+TEST_F(SessionRunTest, SwitchesStoredOffAreAppliedBeforeAnythingIsHeardOrFelt) {
+    Session s = play({{"MuteSFX", 0}, {"MuteBGM", 0}, {"VibrateEnable", 0}}, "", 9.0);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+    ASSERT_FALSE(s.of("sound").empty()) << "the music starts";
+    for (const json* l : s.of("sound")) EXPECT_TRUE((*l)["muted"].get<bool>()) << l->dump();
+    EXPECT_TRUE(s.of("vibrate").empty());
+    for (const json* l : s.of("setting")) {
+        EXPECT_NE((*l)["key"], "MuteSFX") << "a restored switch is not written back";
+        EXPECT_NE((*l)["key"], "VibrateEnable");
+    }
+}
+
 } // namespace
