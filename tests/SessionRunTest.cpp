@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ProcessRunner.h"
+#include "StageRun.h"
 #include "platform/storage/SettingsStore.h"
 
 using namespace testsupport;
@@ -82,7 +83,9 @@ protected:
         return s;
     }
 
-    // The kept winning input of a stage, and the time its run ends.
+    // The kept winning input of a stage, and the time its run ends. The kept
+    // scripts are timed from a direct start; these runs start behind the menu, so
+    // the script is moved to where the stage starts there (an idle run shows it).
     static std::string keptScript(int stage, double& seconds) {
         const std::string text =
             readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage" + std::to_string(stage) + ".input");
@@ -92,7 +95,18 @@ protected:
         while (std::getline(in, line)) {
             if (line.rfind("# seconds ", 0) == 0) seconds = std::stod(line.substr(10));
         }
-        return text;
+        const double offset = menuStageStart(stage) - kDirectStageStart;
+        seconds += offset;
+        return shiftScript(text, offset);
+    }
+
+    static double menuStageStart(int stage) {
+        static std::map<int, double> known;
+        auto it = known.find(stage);
+        if (it == known.end()) {
+            it = known.emplace(stage, playStage(stage, "", 8, false, StageStart::ThroughMenu).startTime).first;
+        }
+        return it->second;
     }
 
     // Mean brightness (0 to 255) of a block of the screenshot, in pixels from the top left.
