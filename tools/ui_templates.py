@@ -370,7 +370,8 @@ def pause():
                                     pos=(0, 30)),
                        label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -140)),
                        sound,
-                   ], height=1040, y=40),
+                   # Resume nearest the screen's middle: a focus ring comes up on it.
+                   ], height=1040, y=-160),
                ])
 
 
