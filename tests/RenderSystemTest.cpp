@@ -13,6 +13,7 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -37,7 +38,7 @@ using Pixel = OffscreenTarget::Pixel;
 
 class RenderSystemTest : public testsupport::EngineTest {
 protected:
-    RenderSystem& render = RenderSystem::of(engine);
+    RenderSystem& render = engine.system<RenderSystem>();
 
     void open(int w, int h) {
         std::string error;
@@ -205,8 +206,8 @@ TEST_F(RenderSystemTest, AnotherShapeOfOutputGetsBlackBarsAndTheSameWorld) {
     EXPECT_EQ(at(500, 500), kRed); // the world's origin at the picture's centre
     EXPECT_EQ(at(222, 4), kBlue);  // the canvas starts at the picture's corner
     EXPECT_EQ(at(214, 4), kBlack);
-    EXPECT_EQ(engine::Input::of(engine).screenWidth(), 563);
-    EXPECT_EQ(engine::Input::of(engine).screenHeight(), 1000);
+    EXPECT_EQ(engine.system<engine::Input>().screenWidth(), 563);
+    EXPECT_EQ(engine.system<engine::Input>().screenHeight(), 1000);
 }
 
 // A shape whose colour is the frame number, to tell frames apart in a picture.

@@ -151,7 +151,7 @@ void UIManager::UIState(Enums::UISTATE state) {
 void UIManager::update() {
     // The back key does not reach the game while an advert is up. A gamepad's
     // Start pauses play and resumes it, as the back key does there.
-    const engine::ScreenInput& input = engine::ScreenInput::of(engine());
+    const engine::ScreenInput& input = engine().system<engine::ScreenInput>();
     const bool pauseKey = input.playFieldKeyPressed(engine::Key::Pause) &&
                           (currState == Enums::UISTATE::INGAME || currState == Enums::UISTATE::PAUSE);
     if (!input.playFieldKeyPressed(engine::Key::Escape) && !pauseKey) return;

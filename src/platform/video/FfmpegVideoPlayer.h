@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace engine {
 
 class Engine;
+class VideoCache;
 
 // Video playback with FFmpeg's libraries (libavformat opens the address, libavcodec
 // decodes, libswscale turns the pictures into RGBA no wider than kMaxWidth). A worker
@@ -25,14 +27,20 @@ class Engine;
 // Trace: kind "video" with "event" (play, playing with width and height, failed with
 // "error", stop) and "url".
 //
+// With a cache (VideoCache), the worker first fetches the whole video into it
+// and plays the file; a video already there is played without the network. When
+// the download fails the address is streamed as without a cache.
+//
 // Adds itself to the engine's systems and removes itself when it goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::Video;
+
     static constexpr int kMaxWidth = 640;
     static constexpr int kQueueFrames = 6;
     static constexpr int kReadTimeoutSeconds = 10;
 
-    explicit FfmpegVideoPlayer(Engine& engine);
+    explicit FfmpegVideoPlayer(Engine& engine, std::shared_ptr<const VideoCache> cache = nullptr);
     ~FfmpegVideoPlayer() override;
 
     void play(const std::string& url) override;
@@ -51,6 +59,7 @@ private:
     void join();
 
     Engine& engine_;
+    std::shared_ptr<const VideoCache> cache_;
     std::string url_;
     std::atomic<State> state_{State::Idle};
     std::atomic<bool> stopping_{false};
