@@ -49,8 +49,8 @@ const std::vector<std::string> kRoute = {"MENU", "INGAME", "PAUSE", "INGAME", "P
 
 // Both scripts take the same route with the same focus moves: the ring comes up
 // on the pause card's resume button (nearest the middle), moves down past
-// restart to the menu button and presses it; on the leave screen it comes up on Back, goes over to Exit and back, and
-// presses Back. The ring leaves with the pause card and with the leave screen.
+// restart to the menu button and presses it; on the leave screen it comes up on
+// Back, goes over to Exit and back, and presses Back. The ring leaves with the pause card and with the leave screen.
 struct Route {
     const char* name;
     std::string script;
