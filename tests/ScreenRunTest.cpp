@@ -30,10 +30,10 @@ struct Point {
 };
 constexpr Point kPlayField{0.5, 0.3};
 constexpr Point kPauseButton{0.083, 0.953};
-constexpr Point kResumeButton{0.5, 0.625};
-constexpr Point kRestartButton{0.5, 0.536};
-constexpr Point kMenuButton{0.5, 0.448};
-constexpr Point kPauseSoundSwitch{0.678, 0.339};
+constexpr Point kResumeButton{0.5, 0.521};
+constexpr Point kRestartButton{0.5, 0.432};
+constexpr Point kMenuButton{0.5, 0.344};
+constexpr Point kPauseSoundSwitch{0.678, 0.234};
 constexpr Point kStayButton{0.322, 0.417};
 constexpr Point kExitButton{0.678, 0.417};
 constexpr Point kSoundSwitch{0.154, 0.966};
