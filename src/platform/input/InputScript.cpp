@@ -123,9 +123,10 @@ constexpr std::size_t kEchoLimit = 60;
 std::string quoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "'";
-    const std::size_t shown = std::min(text.size(), kEchoLimit);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t used = 0;
+    // The limit counts what is shown, escapes included, so the line stays short.
+    for (; used < text.size() && out.size() <= kEchoLimit; ++used) {
+        const auto c = static_cast<unsigned char>(text[used]);
         if (c < 0x20 || c >= 0x7f || c == '\\') {
             out += "\\x";
             out += kHex[c >> 4];
@@ -135,7 +136,7 @@ std::string quoted(std::string_view text) {
         }
     }
     out += "'";
-    if (shown < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
+    if (used < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
     return out;
 }
 
