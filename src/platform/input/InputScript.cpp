@@ -24,7 +24,7 @@ struct Form {
     ScriptEvent::Kind kind;
     const char* word;
     const char* usage; // the whole line as it should read
-    int arguments;     // words after the event word
+    int arguments;     // words after the event word; -1: the rest of the line, not empty
 };
 
 constexpr Form kForms[] = {
@@ -40,6 +40,7 @@ constexpr Form kForms[] = {
     {ScriptEvent::Kind::PadAxis, "pad-axis", "TIME pad-axis AXIS VALUE", 2},
     {ScriptEvent::Kind::PadAdded, "pad-added", "TIME pad-added", 0},
     {ScriptEvent::Kind::PadRemoved, "pad-removed", "TIME pad-removed", 0},
+    {ScriptEvent::Kind::Tap, "tap", "TIME tap NAME", -1},
 };
 
 constexpr std::pair<std::string_view, PadButton> kPadButtons[] = {
@@ -169,9 +170,9 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     if (!form) {
         return "unknown event " + quoted(w[1]) +
                " (expected down, move, up, key-down, key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, "
-               "pad-added or pad-removed)";
+               "pad-added, pad-removed or tap)";
     }
-    if (static_cast<int>(w.size()) - 2 != form->arguments) {
+    if (form->arguments < 0 ? w.size() < 3 : static_cast<int>(w.size()) - 2 != form->arguments) {
         return "expected '" + std::string(form->usage) + "', got " + quoted(line);
     }
 
@@ -236,6 +237,11 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             event.x = static_cast<float>(*value);
             break;
         }
+        case ScriptEvent::Kind::Tap:
+            // The name may hold spaces: everything after the event word.
+            event.name =
+                std::string(trim(line.substr(static_cast<std::size_t>(w[1].data() + w[1].size() - line.data()))));
+            break;
         default: break;
     }
     return {};

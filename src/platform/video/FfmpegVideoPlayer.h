@@ -33,7 +33,10 @@ class VideoCache;
 // and plays the file; a video already there is played without the network. When
 // the download fails the address is streamed as without a cache.
 //
-// Adds itself to the engine's systems and removes itself when it goes.
+// Joins the engine's frame (the video row of the system table) and leaves it when
+// it goes. Its members belong to the main thread; only the decoding runs on the
+// worker, which is stopped and joined before play() starts another video and
+// before the player goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Video;
