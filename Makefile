@@ -32,9 +32,12 @@ play: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Every benchmark, the whole-process timings, then the goals table beside them.
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sunnyside_bench
-	@$(BUILD_DIR)/sunnyside_bench
+	@$(BUILD_DIR)/sunnyside_bench --benchmark_out=$(BUILD_DIR)/bench.json --benchmark_out_format=json $(BENCH_ARGS)
+	@bench/whole_process.py --build $(BUILD_DIR) --json $(BUILD_DIR)/bench-process.json
+	@bench/goals.py --bench-json $(BUILD_DIR)/bench.json --process-json $(BUILD_DIR)/bench-process.json
 
 # Every stage solved again and measured: a kept script that still wins fairly
 # stays, any other stage is searched (tests/data/stages/Stage<N>.input), then
