@@ -4,7 +4,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test bench build configure deps package clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: play test bench build configure deps package clean fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -35,5 +38,13 @@ package: configure
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@ls $(BUILD_DIR)/sunnyside_*.deb
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (niced, three at
+# a time) on a corpus seeded from the shipped files; see scripts/fuzz.sh.
+fuzz:
+	@scripts/install-deps.sh --fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNYSIDE_FUZZ=ON > $(FUZZ_DIR).configure.log 2>&1 || { cat $(FUZZ_DIR).configure.log; exit 1; }
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target sunnyside_fuzz
+	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log

@@ -24,10 +24,10 @@
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/EdgeCollider.h"
 #include "platform/physics/HingeJoint.h"
-#include "platform/physics/PhysicsReplica.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PolygonCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/PhysicsReplica.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SpriteSource.h"
 #include "platform/sdk/LocalServices.h"
 #include "platform/storage/Settings.h"
 #include "platform/storage/SettingsStore.h"
@@ -125,6 +126,21 @@ void PlayFrameWith60BonusEggsDrawn(benchmark::State& state) { run(state, true); 
 
 BENCHMARK(PlayFrameWith60BonusEggs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
+
+// The game's start-up headless, in-process: from the scene template to the
+// play field's pieces loaded and the menu over the live first stage (the
+// process's own start is measured by the whole-process benchmark).
+void StartUpHeadlessInProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        auto game = std::make_unique<Game>(false, 0);
+        state.PauseTiming(); // tearing the game down is not start-up
+        if (!game->ready) state.SkipWithError(game->problem.c_str());
+        game.reset();
+        engine::SpriteSource::clearAll(); // each start reads its pictures afresh, as a new process does
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartUpHeadlessInProcess)->Unit(benchmark::kMillisecond);
 
 // The median frame with `count` eggs in flight, in microseconds.
 double frameWithEggs(int count) {

@@ -15,6 +15,10 @@ packages=(
   help2man librsvg2-bin dpkg-dev
   desktop-file-utils appstream lintian
 )
+# `make fuzz` builds with clang and its libFuzzer and sanitizer runtimes.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,11 +14,18 @@ void buildScene(engine::Engine&) {
     engine::Log::info("Sunnyside started");
     engine::ResourceStore* store = engine::ResourceStore::current();
     engine::Template* scene = store ? store->findTemplate(kScene) : nullptr;
+    // Without its scene there is no game to run: the start fails with the reason (the
+    // resource store has logged what is broken in the file).
     if (!scene) {
-        engine::Log::error(std::string("The scene \"") + kScene + "\" is missing from the resource store");
-        return;
+        const bool present = store && store->fileOf(kScene, engine::AssetKind::Template);
+        throw engine::Application::StartError(std::string("cannot start: the scene \"") + kScene + "\" is " +
+                                              (present ? "broken (see the error above)" : "missing") +
+                                              " in the resource store " + (store ? store->root().string() : ""));
     }
-    scene->instantiate(nullptr, true);
+    if (!scene->instantiate(nullptr, true)) {
+        throw engine::Application::StartError(std::string("cannot start: the scene \"") + kScene +
+                                              "\" could not be built");
+    }
 }
 
 } // namespace

@@ -200,6 +200,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ad failed to show: The advert failed to show"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A full-screen advert covers the game, which stands still behind it: game time,
+// physics and timed waits hold from the frame after the show until it closes, and
+// go on from where they stood. A refused show holds nothing.
+TEST_F(AdNetworkTest, TheGameStandsStillBehindAFullScreenAdvert) {
+    struct Case {
+        const char* name;
+        Advert::Kind kind;
+        const char* mode;
+        double heldFor; // seconds; 0 when the show is refused
+    };
+    const Case cases[] = {
+        {"interstitial", Advert::Kind::Interstitial, "countdown=2,latency=0", 2.0},
+        {"rewarded", Advert::Kind::Rewarded, "countdown=3,latency=0,reward=watch", 3.0},
+        {"rewarded closed early", Advert::Kind::Rewarded, "countdown=4,latency=0,reward=close", 2.0},
+        {"rewarded failing to show", Advert::Kind::Rewarded, "latency=0,reward=fail", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalAdNetwork network(engine, mode(c.mode), 1);
+        engine::HouseAdOverlay* overlay = engine::HouseAdOverlay::create(engine, network);
+        auto a = loaded(network, c.kind, "ad");
+        runFrames(1);
+        const double gameBefore = engine.time().time();
+        const double realBefore = engine.time().unscaledTime();
+        a->show();
+        runFrames(1); // the frame of the show runs on
+        const double gameAtShow = engine.time().time();
+        runUntil(realBefore + c.heldFor + 1.0);
+        const double realAfter = engine.time().unscaledTime();
+        EXPECT_FALSE(network.takingInput());
+        EXPECT_FALSE(engine.time().held());
+        const double gameRan = engine.time().time() - gameBefore;
+        EXPECT_NEAR(gameRan, (realAfter - realBefore) - c.heldFor, 0.1)
+            << "game time stood still for as long as the advert was up";
+        EXPECT_GT(gameAtShow, gameBefore);
+        scene().destroy(&overlay->object());
+        runFrames(1);
+    }
+}
+
 TEST_F(AdNetworkTest, AnAdvertThatIsNotLoadedFailsToShow) {
     LocalAdNetwork network(engine, mode("fill=0"), 1);
     auto a = network.createAdvert(Advert::Kind::Rewarded, "unit", journalled(journal, "r"));

@@ -1,5 +1,6 @@
-// The audio manager: loading the eleven clips at start-up, playing effects and
-// music by name, and the two mute switches with their stored settings.
+// The audio manager: loading the clips at start-up, playing effects and music by
+// name, pacing the play-field sounds, and the two mute switches with their
+// stored settings.
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,22 @@ struct ClipFile {
 };
 
 const std::vector<ClipFile> kClips{
-    {"Audio/SFX/click", 0.1},        {"Audio/SFX/win", 0.8},    {"Audio/SFX/lose", 0.5},     {"Audio/SFX/leave", 0.6},
-    {"Audio/SFX/pause", 0.3},        {"Audio/SFX/bounce", 0.2}, {"Audio/SFX/particle", 0.7}, {"Audio/SFX/wohoo", 0.9},
-    {"Audio/SFX/water_splash", 0.4}, {"Audio/BGM/bgm", 2.0},    {"Audio/BGM/bonus", 1.5},
+    {"Audio/SFX/click", 0.1},
+    {"Audio/SFX/win", 0.8},
+    {"Audio/SFX/lose", 0.5},
+    {"Audio/SFX/leave", 0.6},
+    {"Audio/SFX/pause", 0.3},
+    {"Audio/SFX/bounce", 0.2},
+    {"Audio/SFX/particle", 0.7},
+    {"Audio/SFX/wohoo", 0.9},
+    {"Audio/SFX/water_splash", 0.4},
+    {"Audio/BGM/bgm", 2.0},
+    {"Audio/BGM/bonus", 1.5},
+    // The play-field sounds, loaded beside the first clip.
+    {"Audio/SFX/hit", 0.15},
+    {"Audio/SFX/flip", 0.16},
+    {"Audio/SFX/drop", 0.35},
+    {"Audio/SFX/land", 0.7},
 };
 
 // A resource store holding the game's clips (all but `missing`), an in-memory
@@ -98,10 +112,18 @@ TEST_F(AudioManagerTest, PreloadMakesBothPlayersAtOnceAndLoadsOneClipAPhysicsSte
         EXPECT_EQ(p->volume, 1.0f);
     }
 
-    // Effects in their order, then music: each slot fills one step after the one before.
+    // Effects in their order, then music: each slot fills one step after the one
+    // before; the play-field sounds come in the first step, beside the first clip,
+    // so the chain is no longer for them.
     for (int step = 0; step < Const::TOTAL_SFX + Const::TOTAL_BGM; ++step) {
         EXPECT_TRUE(loading.running()) << "after " << step << " steps";
         runStep();
+        if (step == 0) {
+            for (int k = 0; k < Const::TOTAL_PLAY_SFX; ++k) {
+                EXPECT_EQ(manager->SFXClip[Const::TOTAL_SFX + k].path,
+                          kClips[Const::TOTAL_SFX + Const::TOTAL_BGM + k].path);
+            }
+        }
         const bool music = step >= Const::TOTAL_SFX;
         const auto& slot = music ? manager->BGMClip[step - Const::TOTAL_SFX] : manager->SFXClip[step];
         EXPECT_EQ(slot.path, kClips[step].path);
@@ -240,11 +262,38 @@ TEST_F(AudioManagerTest, BeforeThePreloadNothingPlaysButTheSwitchIsStillStored) 
 TEST_F(AudioManagerTest, ValuesOutsideTheEnumerationsPlayNothing) {
     AudioManager* manager = preloaded();
     manager->PlayBGM(BGM::BGM);
-    manager->PlaySound(static_cast<SFX>(Const::TOTAL_SFX));
+    manager->PlaySound(static_cast<SFX>(Const::TOTAL_SFX + Const::TOTAL_PLAY_SFX));
     manager->PlaySound(static_cast<SFX>(-1));
     manager->PlayBGM(static_cast<BGM>(Const::TOTAL_BGM));
     ASSERT_EQ(sounds.size(), 1U);
     EXPECT_TRUE(player(manager->audioSourceBGM).isPlaying()) << "the music is left as it was";
+}
+
+TEST_F(AudioManagerTest, PacedSoundsKeepTheirGapOnGameTimeEachSoundOnItsOwn) {
+    AudioManager* manager = preloaded();
+    engine::Time& time = engine.time();
+    const double gap = 0.1;
+    EXPECT_TRUE(manager->PlaySoundPaced(SFX::HIT, 0.5f, gap)) << "the first knock sounds";
+    EXPECT_FALSE(manager->PlaySoundPaced(SFX::HIT, 1.0f, gap)) << "a second one in the same step does not";
+    EXPECT_TRUE(manager->PlaySoundPaced(SFX::FLIP, 1.0f, gap)) << "another sound has a gap of its own";
+    runStep();
+    runStep(); // 0.04 s
+    EXPECT_FALSE(manager->PlaySoundPaced(SFX::HIT, 1.0f, gap));
+
+    // Paused, game time stands still and so does the gap.
+    time.setTimeScale(0.0f);
+    for (int i = 0; i < 10; ++i) runStep();
+    EXPECT_FALSE(manager->PlaySoundPaced(SFX::HIT, 1.0f, gap));
+    time.setTimeScale(1.0f);
+    for (int i = 0; i < 3; ++i) runStep(); // 0.1 s after the first
+    EXPECT_TRUE(manager->PlaySoundPaced(SFX::HIT, 0.8f, gap));
+
+    ASSERT_EQ(sounds.size(), 3U);
+    EXPECT_EQ(sounds[0]["clip"], "Audio/SFX/hit");
+    EXPECT_EQ(sounds[0]["volume"], 0.5);
+    EXPECT_EQ(sounds[1]["clip"], "Audio/SFX/flip");
+    EXPECT_EQ(sounds[2]["clip"], "Audio/SFX/hit");
+    EXPECT_NEAR(sounds[2]["volume"].get<double>(), 0.8, 1e-6);
 }
 
 } // namespace

@@ -36,11 +36,15 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndEachPlaysItsWholeLength) {
     const auto bounce = clip("bounce", 0.5); // 15 frames
 
     s->PlayOneShot(bounce);
-    s->PlayOneShot(bounce);
+    s->PlayOneShot(bounce, 0.25f);
     ASSERT_EQ(sounds.size(), 2U);
-    for (const auto& e : sounds) {
-        EXPECT_EQ(e, (nlohmann::json{
-                         {"clip", "Audio/Test/bounce"}, {"source", "Speaker"}, {"loop", false}, {"muted", false}}));
+    const double volumes[] = {1.0, 0.25};
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_EQ(sounds[i], (nlohmann::json{{"clip", "Audio/Test/bounce"},
+                                             {"source", "Speaker"},
+                                             {"loop", false},
+                                             {"muted", false},
+                                             {"volume", volumes[i]}}));
     }
     EXPECT_EQ(s->voiceCount(), 2);
 

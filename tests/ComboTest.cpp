@@ -135,7 +135,7 @@ TEST_F(ComboTest, QuickCatchesRestartTheComboPunchFromItsPlainSize) {
 struct MissCase {
     const char* name;
     bool comboResetParticle;
-    float timer; // a miss after the bonus time still ends the combo
+    float timer; // seconds into the bonus time
 };
 
 class ComboMissTest : public ComboTest, public ::testing::WithParamInterface<MissCase> {};
@@ -155,9 +155,21 @@ TEST_P(ComboMissTest, AMissEndsTheComboAndHidesTheBadge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, ComboMissTest,
-                         ::testing::Values(MissCase{"plain", false, 3.0f}, MissCase{"withEffect", true, 3.0f},
-                                           MissCase{"afterTheBonusTime", false, -5.0f}),
+                         ::testing::Values(MissCase{"plain", false, 3.0f}, MissCase{"withEffect", true, 3.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComboTest, AnEggMissedAfterTheBonusTimeGoesQuietly) {
+    reset->comboResetParticle = true;
+    bonus->timer = -5.0f; // the time is up; the summary is on screen
+    gm->combo = 4;
+    engine::SceneObject* e = dropInto(missZone, "Egg");
+    settle();
+    EXPECT_FALSE(e->activeSelf());
+    EXPECT_EQ(gm->combo, 4) << "the run's result stands";
+    EXPECT_EQ(traceCount("vibrate", "ms", 100), 0);
+    EXPECT_EQ(traceCount("effect", "name", "ComboReset"), 0);
+    EXPECT_EQ(traceCount("sound", "clip", "Audio/SFX/lose"), 0);
+}
 
 // Only bonus eggs count: the player's egg and scenery pass through both zones.
 struct OtherBodyCase {
@@ -239,6 +251,20 @@ TEST_F(EggParticleTest, OneSplashPerDipOfThePlayersEgg) {
     moveTo(eggPart, {0.0f, 0.0f});
     EXPECT_EQ(splashes(), 2) << "out and in again splashes again";
     EXPECT_EQ(traceCount("effect", "position", {0.0f, 0.0f}), 2) << "at the egg";
+}
+
+// The shipped egg is six bodies. Falling through a shallow pool its lower parts
+// are out before its top is in; that is still one dip and one splash.
+TEST_F(EggParticleTest, TheShippedEggSplashesOncePerDipHoweverItsPartsComeAndGo) {
+    engine::SceneObject* pool = zone("Water", {4.0f, 0.0f}, {2.0f, 0.15f});
+    auto* shallow = pool->addComponent<EggParticle>();
+    shallow->particleType = Enums::PARTICLE::YELLOW_SPLASH;
+    engine::SceneObject* shipped = shippedEgg({4.0f, 0.45f});
+    ASSERT_NE(shipped, nullptr);
+    runSeconds(1.0f);
+    ASSERT_LT(shipped->find("Top")->position().y, -0.5f) << "the egg fell through the pool";
+    EXPECT_EQ(splashes(), 1);
+    EXPECT_FALSE(shallow->isSplash) << "out of the water: the next dip splashes again";
 }
 
 } // namespace

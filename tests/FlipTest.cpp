@@ -236,4 +236,33 @@ INSTANTIATE_TEST_SUITE_P(Presses, FlipKickTest,
                                            KickCase{"both", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The shipped egg lands on the flipper part by part and rolls down it to the
+// stop at its low end; parts lift off while others still lie on it, and the egg
+// stays on the flipper for the press to kick.
+TEST_F(FlipTest, TheShippedEggLyingOnTheFlipperIsKickedByThePress) {
+    for (const float x : {-0.6f, -0.3f, 0.0f, 0.3f}) {
+        SCOPED_TRACE(testing::Message() << "dropped at " << x);
+        engine::SceneObject* flipper = scene().createObject("Flip");
+        flipper->setPosition({20.0f, 0.0f});
+        flipper->addComponent<engine::BoxCollider>(engine::Vec2{2.0f, 0.2f})->setFriction(1.0f);
+        Flip* f = flipper->addComponent<Flip>();
+        engine::SceneObject* stop = solid("Stop", {21.0f, 0.0f}, {0.2f, 1.0f});
+        engine::SceneObject* shipped = shippedEgg({20.0f + x, 0.8f});
+        ASSERT_NE(shipped, nullptr);
+        engine::Rigidbody* middle = shipped->find("Middle")->getComponent<engine::Rigidbody>();
+        runSeconds(1.5f);
+        ASSERT_GT(middle->position().y, -0.2f) << "the egg should lie on the flipper";
+        EXPECT_TRUE(f->isOn);
+        ASSERT_TRUE(f->obj);
+        const engine::Vec2 before = f->obj->velocity();
+        pointerDown(0.5f, 0.9f);
+        runFrames(1);
+        EXPECT_GT(f->obj->velocity().y - before.y, 1.0f) << "the press kicks the egg";
+        pointerUp();
+        runFrames(1);
+        for (engine::SceneObject* o : {shipped, flipper, stop}) scene().destroy(o);
+        runFrames(1);
+    }
+}
+
 } // namespace

@@ -71,7 +71,8 @@ TEST_F(HandIndependentTest, SlidesInDropsOneEggAndHidesAgain) {
     EXPECT_EQ(eggsOut(), 1);
     EXPECT_EQ(laneHand->spriteRend->sprite.path, "Sprites/hand_open");
     EXPECT_NEAR(pool[0]->position().x, kLaneEnd.x, 1e-4f) << "the egg leaves from the hand's stop";
-    EXPECT_EQ(traceCount("effect", "name", "Crack"), 1);
+    EXPECT_EQ(traceCount("effect", "name", "Release"), 1) << "a drop is not a crack";
+    EXPECT_EQ(traceCount("effect", "name", "Crack"), 0);
     EXPECT_TRUE(laneObject->activeSelf());
 
     runSeconds(1.0f);

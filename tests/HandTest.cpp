@@ -31,7 +31,8 @@ TEST_F(HandTest, TheDropShowsTheEggHandsOverTheFlashlightAndTheHandLeaves) {
     EXPECT_EQ(flashlight->localPosition(), engine::Vec3(0, 0, 0));
 
     runSeconds(0.4f);
-    EXPECT_EQ(traceCount("effect", "name", "Crack"), 1);
+    EXPECT_EQ(traceCount("effect", "name", "Release"), 1) << "a drop is not a crack";
+    EXPECT_EQ(traceCount("effect", "name", "Crack"), 0);
     EXPECT_NEAR(handObject->position().x, kEndPoint.x, 1e-4f) << "the hand waits 0.5 s before it leaves";
     runSeconds(0.7f);
     EXPECT_FALSE(handObject->activeSelf()) << "the hand has slid out and is hidden";

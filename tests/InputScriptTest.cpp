@@ -120,6 +120,15 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
         {"1 pad-axis left-x 1.5", "script.txt:1: VALUE must be a number from -1 to 1, got '1.5'"},
         {"1 pad-added now", "script.txt:1: expected 'TIME pad-added', got '1 pad-added now'"},
         {"# start\n0.5 up\n\n0.4 up", "script.txt:4: time 0.4 goes back before 0.5 on line 2"},
+        {"3e9 up", "script.txt:1: time must be at most 1000000000 seconds, got '3e9'"},
+        {"1e-400 up", "script.txt:1: time '1e-400' is too close to 0 to be read as a number; write 0"},
+        {"1 down 1e-400 0.5", "script.txt:1: X '1e-400' is too close to 0 to be read as a number; write 0"},
+        {"1 down 0.5 1e400", "script.txt:1: Y must be a number from 0 to 1, got '1e400'"},
+        // Echoed words are clipped and escaped.
+        {"1 k\x1b[2Jey-down", "script.txt:1: unknown event 'k\\x1b[2Jey-down' (expected down, move, up, key-down, "
+                              "key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, pad-added or pad-removed)"},
+        {"1 up " + std::string(10'000'000, 'z'),
+         "script.txt:1: expected 'TIME up', got '1 up " + std::string(55, 'z') + "' (10000005 characters, clipped)"},
         // A comment only counts at the start of a line.
         {"1 up # let go", "script.txt:1: expected 'TIME up', got '1 up # let go'"},
     };
@@ -177,4 +186,21 @@ TEST_F(InputScriptFileTest, MissingFileOrFolderIsAFault) {
     result = InputScript::parseFile(dir_);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error, dir_.string() + ": is a folder, not a script file");
+}
+
+// Files that cannot be read, or that never end, are refused with the file named.
+TEST_F(InputScriptFileTest, ReadErrorsAndEndlessOrOversizedFilesAreFaults) {
+    auto result = InputScript::parseFile("/proc/self/mem");
+    EXPECT_EQ(result.error, "/proc/self/mem: cannot read: Input/output error");
+
+    result = InputScript::parseFile("/dev/zero");
+    EXPECT_EQ(result.error, "/dev/zero: is larger than 32 MiB, too large for a script");
+
+    auto big = dir_ / "big.txt";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string line = "# a comment line of filler text for the size\n";
+        for (std::uint64_t written = 0; written <= InputScript::kMaxFileBytes; written += line.size()) out << line;
+    }
+    EXPECT_EQ(InputScript::parseFile(big).error, big.string() + ": is larger than 32 MiB, too large for a script");
 }

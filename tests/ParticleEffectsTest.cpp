@@ -24,8 +24,8 @@ class ParticleEffectsTest : public EngineTest {};
 TEST_F(ParticleEffectsTest, EveryNamedEffectLoadsAndShowsSomething) {
     engine::ResourceStore store(engine, SUNNYSIDE_BUILD_ASSETS);
     engine::LogCapture log;
-    for (const char* name : {"Crack", "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2", "Splash3",
-                             "Perfect", "Great", "Cool", "Stop"}) {
+    for (const char* name : {"Crack", "Release", "Confetti", "Firework_win", "ComboReset", "Splash1", "Splash2",
+                             "Splash3", "Perfect", "Great", "Cool", "Stop"}) {
         engine::Template* t = store.findTemplate(std::string("Prefabs/Particles/") + name);
         ASSERT_NE(t, nullptr) << name;
         SceneObject* copy = t->instantiate();

@@ -18,9 +18,9 @@
 #include "platform/input/Input.h"
 #include "platform/physics/EdgeCollider.h"
 #include "platform/physics/HingeJoint.h"
-#include "platform/physics/PhysicsReplica.h"
 #include "platform/physics/PolygonCollider.h"
 #include "platform/render/Camera.h"
+#include "support/PhysicsReplica.h"
 
 namespace {
 

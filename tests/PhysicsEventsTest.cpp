@@ -10,8 +10,8 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/core/Log.h"
-#include "platform/physics/PhysicsReplica.h"
 #include "platform/physics/PolygonCollider.h"
+#include "support/PhysicsReplica.h"
 
 namespace {
 

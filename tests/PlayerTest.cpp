@@ -44,7 +44,7 @@ TEST_P(PlayerCrackTest, EachRespawnZoneRaisesTheLoseStreakAndBringsTheHandBack) 
     EXPECT_LT(handObject->position().x, kEndPoint.x - 0.5f);
     EXPECT_GT(runUntil([&] { return hand->isFinished; }, 1.0f), 0.0f);
     EXPECT_NEAR(handObject->position().x, kEndPoint.x, 1e-4f);
-    EXPECT_EQ(traceCount("effect", "name", "Crack"), 1 + GetParam().zones) << "one at the drop, one per crack";
+    EXPECT_EQ(traceCount("effect", "name", "Crack"), GetParam().zones) << "one per crack, none at the drop";
     EXPECT_EQ(traceCount("vibrate", "ms", 30), GetParam().zones);
 }
 

@@ -16,6 +16,8 @@
 #include "flow/SaveData.h"
 #include "flow/StageData.h"
 #include "flow/StageManager.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CircleCollider.h"
@@ -168,6 +170,19 @@ protected:
     }
 
     engine::Rigidbody* eggBody() const { return player->rb.get(); }
+
+    // A copy of the egg as the game ships it (six parts, each a body of its own
+    // with a collider tagged "Player"), shown at `at`; null if it cannot be read.
+    engine::SceneObject* shippedEgg(engine::Vec2 at) {
+        if (!assets) assets = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_SOURCE_ASSETS);
+        engine::Template* stored = assets->findTemplate("Prefabs/Players/Egg");
+        if (!stored) return nullptr;
+        engine::SceneObject* copy = engine::Template::copy(stored->root());
+        copy->setPosition({at.x, at.y, 0});
+        copy->setActive(true);
+        return copy;
+    }
+    std::unique_ptr<engine::ResourceStore> assets;
 
     // A static zone that reports triggers.
     engine::SceneObject* zone(const std::string& tag, engine::Vec2 center, engine::Vec2 size) {

@@ -13,6 +13,7 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
@@ -357,6 +358,67 @@ TEST_F(SpriteDrawingTest, GradientsInTheShapesOwnUnitsSpanTheShape) {
     EXPECT_NEAR(grey(50), 128, 20);
     EXPECT_GT(grey(95), 215);
     SDL_FreeSurface(s);
+}
+
+// The size read from the <svg> tag is the size the rasteriser would give, for
+// every picture the game ships; sizes written any other way are left to it.
+TEST(SvgSize, TheTagGivesTheRasterisersSizeForEveryShippedPicture) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SUNNYSIDE_SOURCE_ASSETS)) {
+        if (entry.path().extension() != ".svg") continue;
+        ++files;
+        const std::string text = testsupport::readFile(entry.path().string());
+        int w = 0, h = 0;
+        ASSERT_TRUE(engine::SpriteSource::svgSizeFromTag(text, w, h)) << entry.path();
+        SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+        SDL_Surface* decoded = IMG_LoadSVG_RW(rw);
+        SDL_RWclose(rw);
+        ASSERT_NE(decoded, nullptr) << entry.path();
+        EXPECT_EQ(w, decoded->w) << entry.path();
+        EXPECT_EQ(h, decoded->h) << entry.path();
+        SDL_FreeSurface(decoded);
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(SvgSize, OnlyPlainPixelSizesOnTheSvgTagAreRead) {
+    const struct {
+        const char* svg;
+        bool read;
+        int w, h;
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="64" viewBox="0 0 32 16"></svg>)", true, 128,
+         64},
+        {R"(<?xml version="1.0"?><svg width='30px' height = "20.0"><rect width="5" height="5"/></svg>)", true, 30, 20},
+        {R"(<svg stroke-width="3" width="10" height="12"></svg>)", true, 10, 12},
+        {R"(<svg viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)", false, 0, 0},
+        {R"(<svg width="10mm" height="10mm"></svg>)", false, 0, 0},
+        {R"(<svg width="100%" height="50"></svg>)", false, 0, 0},
+        {R"(<svg width="10.5" height="10"></svg>)", false, 0, 0},
+        {R"(<svg width="0" height="10"></svg>)", false, 0, 0},
+        {R"(<svgx width="10" height="10"></svgx>)", false, 0, 0},
+        {R"(<svg width="10" height="10">)", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(engine::SpriteSource::svgSizeFromTag(c.svg, w, h), c.read) << c.svg;
+        if (c.read) {
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.svg;
+        }
+    }
+}
+
+TEST_F(SpriteDrawingTest, SizesTheTagDoesNotSayPlainlyAreLeftToTheRasteriser) {
+    const auto file = svg("broken.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="0x" height="10"></svg>)");
+    const auto sized = svg("sized.svg", "<svg width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\"/></svg>");
+    auto good = engine::SpriteSource::get(sized);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(std::make_pair(good->width(), good->height()), std::make_pair(40, 20));
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::SpriteSource::get(file)) << "a size the rasteriser cannot read fails at once";
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("not a drawable SVG: " + file.string()), std::string::npos);
 }
 
 TEST(SvgGradientText, FractionsBecomePercentagesAndUserUnitsStay) {

@@ -237,6 +237,36 @@ TEST_F(ScreenRunTest, BackToTheMenuFromPauseStartsANewSessionUnderTheCover) {
     EXPECT_DOUBLE_EQ(*stageStart, *menu) << "the session starts in the step that shows the menu";
 }
 
+TEST_F(ScreenRunTest, ThePlayButtonsCoverEndsInPlayWithTheHandWaiting) {
+    const std::string data = tmp.file("data");
+    // Only the play button, then nothing for a while: the cover alone brings play.
+    GameRun r = run(data, secondsAfterMenu(4.0), script({tap(0.5, kPlayButton)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const double clicked = secondsAfterMenu(0.5) + 0.05; // a button acts on its release
+    std::vector<std::string> states = r.statesAfterMenu();
+    if (!states.empty() && states.back() == "PAUSE") states.pop_back(); // the run's end sends the app away
+    EXPECT_EQ(states, std::vector<std::string>{"INGAME"});
+    std::optional<double> ingame, stageStart;
+    for (const json* l : r.of("ui_state")) {
+        if ((*l)["state"] == "INGAME" && !ingame) ingame = (*l)["t"].get<double>();
+    }
+    for (const json* l : r.of("stage_start")) {
+        if ((*l)["t"].get<double>() > clicked && !stageStart) {
+            stageStart = (*l)["t"].get<double>();
+            EXPECT_EQ((*l)["stage"], 1) << "the stored stage";
+        }
+    }
+    ASSERT_TRUE(ingame && stageStart);
+    EXPECT_NEAR(*ingame - clicked, 0.9, 0.05) << "play comes when the cover has started the session";
+    EXPECT_DOUBLE_EQ(*stageStart, *ingame);
+    EXPECT_EQ(r.analytics("social", "CompleteStart"), 0) << "the hand waits: no egg without a press";
+
+    // The hand waits for the press that drops the egg.
+    GameRun played = run(tmp.file("data-drop"), secondsAfterMenu(5.0), script({tap(0.5, kPlayButton), drop(2.5)}));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(played.analytics("social", "CompleteStart"), 1);
+}
+
 TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
     const std::string data = tmp.file("data");
     struct Launch {
@@ -252,14 +282,19 @@ TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
     };
     for (const Launch& l : launches) {
         SCOPED_TRACE(l.name);
-        // The play button's cover is up for 1.8 s; the switches are tried after it.
-        std::vector<Step> steps{tap(0.5, kPlayButton)};
-        if (l.flipBoth) steps.insert(steps.end(), {tap(3.0, kSoundSwitch), tap(3.5, kVibrateSwitch)});
+        // The switches are tried on the menu; the play button after them, whose
+        // cover ends in play.
+        std::vector<Step> steps;
+        if (l.flipBoth) steps = {tap(0.5, kSoundSwitch), tap(1.0, kVibrateSwitch)};
+        steps.push_back(tap(2.0, kPlayButton));
         GameRun r = run(data, secondsAfterMenu(4.5), script(steps));
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
-        // The play button's click, well after the menu's first frame.
-        const double pressed = secondsAfterMenu(0.5);
+        // The play button's click, well after the menu's first frame, under the
+        // switches as the player left them.
+        const bool soundOn = l.soundOnAtStart != l.flipBoth;
+        const bool vibrationOn = l.vibrationOnAtStart != l.flipBoth;
+        const double pressed = secondsAfterMenu(2.0);
         bool clickSeen = false, clickMuted = false;
         int vibrationsAtPress = 0;
         for (const json* s : r.of("sound")) {
@@ -274,8 +309,8 @@ TEST_F(ScreenRunTest, SwitchesAreStoredAndAppliedOnTheNextLaunch) {
             vibrationsAtPress += (t >= pressed && t < pressed + 0.2) ? 1 : 0;
         }
         EXPECT_TRUE(clickSeen) << "the play button clicks";
-        EXPECT_EQ(clickMuted, !l.soundOnAtStart);
-        EXPECT_EQ(vibrationsAtPress, l.vibrationOnAtStart ? 1 : 0);
+        EXPECT_EQ(clickMuted, !soundOn);
+        EXPECT_EQ(vibrationsAtPress, vibrationOn ? 1 : 0);
 
         if (l.flipBoth) {
             EXPECT_EQ(r.lastSetting("MuteSFX"), l.storedAfter);
@@ -329,6 +364,32 @@ TEST_F(ScreenRunTest, TheGiantEggHelpIsOfferedOnlyWithARewardedAdvertReady) {
         EXPECT_EQ(r.analytics("game_analytics", "Failed Watch Rewarded Ads Skip Level"), c.failed ? 1 : 0);
         EXPECT_EQ(r.analytics("social", "FailedWatchRewardedAdsSkipLevel"), c.failed ? 1 : 0);
     }
+}
+
+// A full-screen advert covers the game and the game stands still behind it: the
+// egg dropped before the giant-egg advert neither lands nor cracks while it is up,
+// and the stage goes on from there once it has closed.
+TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(14.0),
+                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton)}),
+                    {"--ads", "fill=1,latency=0.5,countdown=8,reward=watch"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::optional<double> shown, closed;
+    for (const json* a : r.of("ad")) {
+        if ((*a)["advert"] != "rewarded") continue;
+        if ((*a)["event"] == "show" && !shown) shown = (*a)["t"].get<double>();
+        if ((*a)["event"] == "close" && !closed) closed = (*a)["t"].get<double>();
+    }
+    ASSERT_TRUE(shown && closed) << "the giant-egg advert was shown and closed";
+    for (const char* kind : {"effect", "ui_state", "stage_start", "vibrate"}) {
+        for (const json* l : r.of(kind)) {
+            const double t = (*l)["t"].get<double>();
+            EXPECT_FALSE(t > *shown && t < *closed) << kind << " behind the advert: " << l->dump();
+        }
+    }
+    int sounds = 0;
+    for (const json* l : r.of("sound")) sounds += (*l)["t"].get<double>() > *shown && (*l)["t"] < *closed ? 1 : 0;
+    EXPECT_EQ(sounds, 0) << "nothing is heard from the game behind the advert";
 }
 
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {

@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,8 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <variant>
@@ -257,6 +260,18 @@ struct Damage {
     void (*make)(const fs::path& db);
 };
 
+// Runs SQL on a database file directly, the way another program could have left it.
+void runSql(const fs::path& db, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
 void makeRealDatabase(const fs::path& db) {
     auto s = SettingsStore::open(db);
     s->setInt("Stage", 77);
@@ -286,6 +301,12 @@ const Damage kDamages[] = {
          ASSERT_NE(at, std::string::npos);
          bytes.replace(at, 4, "sort");
          writeFile(db, bytes);
+     }},
+    // Every write would add a row and reads would find the oldest: progress would go back.
+    {"TableWithoutPrimaryKey",
+     [](const fs::path& db) {
+         runSql(db, "CREATE TABLE settings (key TEXT NOT NULL, kind INTEGER NOT NULL, value);"
+                    "INSERT INTO settings VALUES ('Stage', 0, 77)");
      }},
 };
 
@@ -397,6 +418,70 @@ TEST_F(SettingsStoreTest, NoPlaceForAFileFallsBackToMemory) {
     ASSERT_EQ(warningCount(log), 1);
     EXPECT_TRUE(log.lines()[0].text.find((dir_ / "data").string()) != std::string::npos) << log.lines()[0].text;
     EXPECT_EQ(readFile(dir_ / "data"), "not a folder");
+}
+
+// A full disk: writes past the file's current size fail, as when less room is left than
+// SQLite needs for its log. The file is intact, so it must stay where it is and its
+// settings must still be read.
+TEST_F(SettingsStoreTest, AFullDiskAtLaunchKeepsTheIntactFileAndItsProgress) {
+    makeRealDatabase(db_);
+    const std::string before = readFile(db_);
+    ASSERT_FALSE(fs::exists(db_.string() + "-wal"));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    LogCapture log;
+    auto s = SettingsStore::open(db_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getInt("Stage", 1), 77);
+    EXPECT_TRUE(s->file().empty()) << "changes cannot be saved this run";
+    s->setInt("Stage", 78);
+    EXPECT_EQ(s->getInt("Stage", 1), 78);
+    ASSERT_EQ(warningCount(log), 1);
+    EXPECT_EQ(log.lines()[0].text.find("damaged"), std::string::npos) << log.lines()[0].text;
+    s.reset();
+
+    EXPECT_TRUE(keptFiles().empty()) << "an intact file was moved aside";
+    EXPECT_TRUE(readFile(db_) == before);
+    // Once there is room again, the progress is all there.
+    EXPECT_EQ(SettingsStore::open(db_)->getInt("Stage", 1), 77);
+}
+
+TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileIsLeftAloneAndNeverWaitedOn) {
+    fs::create_directories(db_.parent_path());
+    ASSERT_EQ(mkfifo(db_.c_str(), 0600), 0);
+    LogCapture log;
+    auto s = SettingsStore::open(db_);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->file().empty());
+    EXPECT_EQ(warningCount(log), 1);
+    EXPECT_TRUE(fs::is_fifo(db_));
+    EXPECT_TRUE(keptFiles().empty());
+}
+
+TEST_F(SettingsStoreTest, StoredIntegersBeyondTheRangeOfASettingReadAsAbsent) {
+    {
+        auto s = SettingsStore::open(db_);
+        s->setInt("Small", 0);
+        s->setInt("Text", 0);
+        s->setInt("Limit", INT_MAX);
+    }
+    runSql(db_, "UPDATE settings SET value = 1099511627777 WHERE key = 'Small';"
+                "UPDATE settings SET value = 'x' WHERE key = 'Text'");
+    LogCapture log;
+    auto s = SettingsStore::open(db_);
+    EXPECT_EQ(s->getInt("Small", 1), 1);
+    EXPECT_EQ(s->getInt("Text", 1), 1);
+    EXPECT_EQ(s->getInt("Limit", 1), INT_MAX);
+    ASSERT_EQ(warningCount(log), 2);
+    EXPECT_NE(log.lines()[0].text.find("1099511627777"), std::string::npos) << log.lines()[0].text;
 }
 
 } // namespace

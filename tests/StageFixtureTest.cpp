@@ -1,5 +1,6 @@
 // Each hand-drawn stage (the first twenty and the magnet worlds 21 to 24) is won
-// by its kept input script, replayed headless through the game itself, and from
+// by its kept input script, replayed headless through the game itself, with the
+// egg's knocks and the win jingle in its trace; and from
 // stage 2 on the drop alone (the held press that lets the egg go, however long
 // it is held) does not win it.
 #include <gtest/gtest.h>
@@ -46,6 +47,13 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
     ASSERT_TRUE(won.error.empty()) << won.error;
     EXPECT_TRUE(won.won) << "stage " << stage << " was not won within " << f.seconds << " s";
     EXPECT_EQ(won.storedStage, stage + 1);
+    // Heard on the way: the egg's knocks, as loud as they were hard and never
+    // closer than the egg's pacing, and the win jingle.
+    EXPECT_GT(won.hits, 0) << "the egg knocked on nothing audible";
+    EXPECT_GE(won.quietestHit, 0.2);
+    EXPECT_LE(won.loudestHit, 1.0);
+    EXPECT_GE(won.closestHits, 0.09 - 1e-6) << "knocks closer together than the pacing";
+    EXPECT_TRUE(won.winSound);
 
     if (stage == 1) return; // the first stage teaches the drop: it alone wins
     // The drop press as a short tap, a longer hold, and held to the end.

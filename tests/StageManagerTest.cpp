@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FlowFixture.h"
 #include "flow/StageBonus.h"
 #include "flow/StageData.h"
@@ -42,6 +44,17 @@ TEST_F(StageManagerTest, FirstLaunchPlaysStageOne) {
     EXPECT_EQ(caption(), "STAGE 1");
     EXPECT_FALSE(store->hasKey("Stage")) << "reading the progress writes nothing";
     EXPECT_EQ(startedStages(), std::vector<int>{1});
+}
+
+// Progress so large that the next win would overflow was never written by the game: it
+// starts the game on stage 1.
+TEST_F(StageManagerTest, StoredProgressOutsideItsRangeIsTreatedAsAbsent) {
+    store->setInt("Stage", INT_MAX);
+    launch();
+    EXPECT_EQ(sm()->ls, 1);
+    EXPECT_EQ(caption(), "STAGE 1");
+    winAndWaitForNextStage();
+    EXPECT_EQ(store->getInt("Stage"), 2);
 }
 
 TEST_F(StageManagerTest, LastStageLooksAheadAcrossTheWrap) {

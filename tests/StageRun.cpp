@@ -1,5 +1,6 @@
 #include "StageRun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -32,10 +33,20 @@ StageOutcome playStage(int stage, const std::string& script, double seconds, boo
         return o;
     }
     bool started = false;
+    double lastHit = 0;
     for (const auto& j : readTrace(trace)) {
         const std::string kind = j.value("kind", "");
         if (kind == "stage_start" && j.value("stage", 0) == stage) started = true;
         if (kind == "ui_state" && j.value("state", "") == "WIN") o.won = true;
+        if (kind == "sound" && j.value("clip", "") == "Audio/SFX/win") o.winSound = true;
+        if (kind == "sound" && j.value("clip", "") == "Audio/SFX/hit") {
+            const double t = j.value("t", 0.0), volume = j.value("volume", 0.0);
+            if (o.hits > 0) o.closestHits = std::min(o.closestHits, t - lastHit);
+            lastHit = t;
+            ++o.hits;
+            o.quietestHit = std::min(o.quietestHit, volume);
+            o.loudestHit = std::max(o.loudestHit, volume);
+        }
     }
     if (!started) o.error = "stage " + std::to_string(stage) + " never started";
     o.storedStage = engine::SettingsStore::open(data + "/settings.db")->getInt("Stage");

@@ -226,6 +226,21 @@ struct BrokenCase {
     const char* reason; // a part of the reason
 };
 
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Objects nested through "children", and a raw JSON field nested in lists.
+std::string nestedChildren(int depth) { return repeated("{\"children\":[", depth) + "{}" + repeated("]}", depth); }
+const std::string kDeepChildren = nestedChildren(100000);
+const std::string kTooManyObjectLevels = nestedChildren(40);
+const std::string kThirtyThirdObject = repeated("/children/0", 32) + ":";
+const std::string kDeepRawField =
+    R"({"components": [{"type": "LoadEverything", "states": )" + repeated("[", 100000) + repeated("]", 100000) + "}]}";
+
 const BrokenCase kBroken[] = {
     {"syntax error", "{\n  \"name\": \"A\",\n  \"tag\": tru\n}", "line 3, column 13", "invalid literal"},
     {"truncated file", "{\"name\": \"A\"", "line 1, column 13", "unexpected end of input"},
@@ -283,6 +298,19 @@ const BrokenCase kBroken[] = {
     {"asset path leaving the store", R"({"components": [{"type": "LoadEverything", "sprite": {"asset": "../egg"}}]})",
      "/components/0/sprite/asset", "\"..\""},
     {"name with a slash", R"({"name": "a/b"})", "/name", "may not contain '/'"},
+    {"children nested 100000 deep", kDeepChildren.c_str(), "line 1, column 651", "nested more than 100 deep"},
+    {"children nested 40 deep", kTooManyObjectLevels.c_str(), kThirtyThirdObject.c_str(),
+     "objects are nested more than 32 deep"},
+    {"raw field nested 100000 deep", kDeepRawField.c_str(), "line 1, column", "nested more than 100 deep"},
+    // Finite numbers the physics engine cannot take.
+    {"huge gravity scale", R"({"components": [{"type": "Rigidbody", "gravityScale": 3e38}]})",
+     "/components/0/gravityScale", "must be a number from -1000 to 1000, got 3e+38"},
+    {"negative density", R"({"components": [{"type": "BoxCollider", "density": -1}]})", "/components/0/density",
+     "must be a number from 0 to"},
+    {"box beyond float range", R"({"components": [{"type": "CircleCollider", "offset": [0, 1e300]}]})",
+     "/components/0/offset/1", "must be a number from -10000 to 10000"},
+    {"huge position", R"({"children": [{"position": [1e30, 0]}]})", "/children/0/position/0",
+     "must be a number from -1000000 to 1000000"},
 };
 
 class TemplateBrokenTest : public TemplateLoadTest, public ::testing::WithParamInterface<BrokenCase> {};

@@ -15,8 +15,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/sdk/GamepadVibrator.h"
 #include "platform/sdk/Vibrator.h"
-#include "platform/sdk/VirtualGamepad.h"
 #include "resources/VibrateController.h"
+#include "support/VirtualGamepad.h"
 
 namespace {
 

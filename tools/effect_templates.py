@@ -40,6 +40,19 @@ write("Crack", {"name": "Crack", "children": [
 ]})
 
 S = 1.6
+# --- Release: the hand lets the egg go. A soft puff of air from the opening
+# fingers and a few light motes drifting up; no yolk and no shell, so a drop
+# never reads as a crack.
+write("Release", {"name": "Release", "children": [
+    ps("Puff", order=0, burst=10, duration=0.1, lifetime=[0.35, 0.5], speed=[0.8, 1.6], radius=0.15, radial=True,
+       drag=4.0, size=[0.35, 0.5], sizeOverLife=[0.6, 1.1, 1.3],
+       startColors=["#FFFFFF", "#F4F8FF", "#E8F1FF"], colorOverLife=["#FFFFFFB0", "#FFFFFF60", "#FFFFFF00"]),
+    ps("Motes", order=1, burst=7, duration=0.1, lifetime=[0.45, 0.7], speed=[0.8, 1.8], direction=90, spread=140,
+       gravity=[0, 1.5], drag=2.0, size=[0.06, 0.1], shape="Circle",
+       startColors=["#FFFFFF", "#FFF6D8"], colorOverLife=FADE),
+]})
+
+S = 1.6
 # --- Confetti: a fountain of fluttering paper strips in party colours.
 write("Confetti", {"name": "Confetti", "children": [
     ps("Paper", order=3, burst=70, duration=0.2, lifetime=[1.4, 2.0], speed=[5, 10], direction=90, spread=75,

@@ -264,6 +264,24 @@ def main_menu():
                ])
 
 
+def summary_card():
+    """The bonus run's result, shown between the end of its time and the win."""
+    def row(name, label, y):
+        return obj(name, rect((0.5, 1), (700, 96), (0, y), pivot=(0.5, 1)), image(color="#3B2A5C1A", corner=30),
+                   children=[
+                       obj("Label", rect((0, 0.5), (440, 96), (30, 0), pivot=(0, 0.5)),
+                           text(label, 46, INK, bold=False, align="MiddleLeft")),
+                       obj("Value", rect((1, 0.5), (240, 96), (-30, 0), pivot=(1, 0.5)),
+                           text("0", 56, INK, align="MiddleRight")),
+                   ])
+    return obj("Summary", rect((0.5, 0.5), (820, 640), (0, 40)), image("Sprites/UI/panel"), active=False, children=[
+        obj("Title", rect((0.5, 1), (760, 120), (0, -50), pivot=(0.5, 1)), text("TIME'S UP!", 88, INK)),
+        row("Caught", "Eggs caught", -200),
+        row("Combo", "Best combo", -316),
+        row("Record", "Record", -432),
+    ])
+
+
 def in_game():
     def help_button(name, icon, caption, x):
         return obj(name, rect((1, 1), (150, 186), (x, -24), pivot=(1, 1)), image(color="#00000000", target=True),
@@ -283,7 +301,13 @@ def in_game():
                 "skipButton": {"ref": "Skip", "component": "Button"},
                 "blackout": {"ref": "Light", "component": "Button"},
                 "giantEgg": {"ref": "Giant", "component": "Button"},
-                "timerText": {"ref": "Timer", "component": "ScreenText"}},
+                "timerText": {"ref": "Timer", "component": "ScreenText"},
+                "banner": {"ref": "Banner"},
+                "bannerText": {"ref": "Banner/Words", "component": "ScreenText"},
+                "bonusSummary": {"ref": "Summary"},
+                "summaryCaught": {"ref": "Summary/Caught/Value", "component": "ScreenText"},
+                "summaryCombo": {"ref": "Summary/Combo/Value", "component": "ScreenText"},
+                "summaryRecord": {"ref": "Summary/Record/Value", "component": "ScreenText"}},
                note="The gameplay screen: pause, the stage caption, the bonus timer and combo, and the helps "
                     "(shown only with a rewarded advert ready), all in the top band of the screen.",
                children=[
@@ -292,12 +316,19 @@ def in_game():
                        children=[obj("Words", stretch(), text("STAGE 1", 42, WHITE))]),
                    obj("Timer", rect((0.5, 1), (220, 112), (0, -160), pivot=(0.5, 1)),
                        image(color=ORANGE, corner=50), text("30", 72, INK), active=False),
-                   obj("Combo", rect((0.5, 1), (300, 150), (0, -410), pivot=(0.5, 0.5)), image("Sprites/UI/badge"),
+                   # The combo sits at the left edge, beside the flipper, where the bonus
+                   # eggs (thrown down the middle lanes) do not fall.
+                   obj("Combo", rect((0, 0.6), (250, 130), (150, 0), pivot=(0.5, 0.5)), image("Sprites/UI/badge"),
                        active=False, children=[
-                           obj("Label", rect((0.5, 1), (240, 44), (0, 6), pivot=(0.5, 0)), image(color=ORANGE, corner=22),
+                           obj("Label", rect((0.5, 1), (200, 44), (0, 6), pivot=(0.5, 0)), image(color=ORANGE, corner=22),
                                children=[obj("Words", stretch(), text("COMBO", 30, INK))]),
-                           obj("Count", stretch(), text("0x", 72, "#FFE27A")),
+                           obj("Count", stretch(), text("0x", 66, "#FFE27A")),
                        ]),
+                   # A stage of another kind says so as it begins; below the hand's band,
+                   # above the stage's middle, where the egg has not got to yet.
+                   obj("Banner", rect((0.5, 0.64), (960, 200)), image(color="#3B2A5CE6", corner=60), active=False,
+                       children=[obj("Words", stretch(), dict(text("", 64, "#FFE27A"), wrap=True))]),
+                   summary_card(),
                    help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -180),
                    help_button("Light", "Sprites/UI/icon_light", "LIGHT", -20),
                    help_button("Giant", "Sprites/UI/icon_giant", "GIANT", -20),

@@ -113,6 +113,7 @@ void GameManager::FinishGame(bool win) {
         reportProgression(true);
     }
     if (vibration) vibration->Vib(100);
+    AudioManager::Instance()->PlaySound(Enums::SFX::WIN);
     UIManager::Instance()->UIState(Enums::UISTATE::WIN);
     QAV::Log("WIN");
 }
@@ -125,6 +126,9 @@ engine::Routine GameManager::Countdown(float sec) {
         countingStart = false;
         co_return;
     }
+    // The praise word has the screen to itself.
+    if (UIGameplay* ui = UIManager::Instance()->uiGameplay.get()) ui->HideBanner();
+    StageManager::Instance()->HideHint();
     ParticleManager::Instance()->InstantiateVfx(praiseFor(loseStreak), UIManager::Instance()->canvas.get(), 1.0f);
     AudioManager::Instance()->PlaySound(Enums::SFX::PARTICLE);
     co_await engine::waitSeconds(1.0);

@@ -1,9 +1,11 @@
 #include "flow/StageBonus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "flow/GameManager.h"
+#include "flow/SaveData.h"
 #include "flow/StageManager.h"
 #include "foundation/Chronos.h"
 #include "foundation/Const.h"
@@ -50,6 +52,10 @@ void StageBonus::EnableStage() {
     QAV::Log("EnableStage");
     startRoutine(RainingEgg());
     timer = 0.0f;
+    caught = 0;
+    bestCombo = 0;
+    GameManager* gm = GameManager::Instance();
+    recordBefore = gm && gm->saveData ? gm->saveData->MaxCombo() : 0;
     SpawnParticles();
 }
 
@@ -81,16 +87,24 @@ void StageBonus::update() {
     if (timer < duration) return;
 
     if (ui && ui->timerText) ui->timerText->object().setActive(false);
+    if (ui) ui->EnableCombo(false);
     stopAllRoutines();
     timer = -5.0f;
     DespawnParticles();
     ParticleManager::Instance()->InstantiateVfx("Stop", engine::Vec2{0.0f, 0.0f}, 1.0f);
+    // The time between the end and the win shows how the run went.
+    if (ui) ui->ShowBonusSummary(caught, bestCombo, std::max(recordBefore, bestCombo), bestCombo > recordBefore);
     Quillmoss::Chronos::WaitOnSecond(
         [] {
             AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
             GameManager::Instance()->FinishGame(true);
         },
         4.5f);
+}
+
+void StageBonus::CountCatch(int combo) {
+    caught += 1;
+    bestCombo = std::max(bestCombo, combo);
 }
 
 void StageBonus::UpdateMaxCombo(int combo) {

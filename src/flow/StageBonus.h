@@ -33,6 +33,15 @@ public:
     float timer = 0.0f;
     // Alternative buckets; one is shown per activation.
     std::vector<engine::Ref<engine::SceneObject>> buckets;
+    // This run: eggs caught, the longest combo, and the record as it began.
+    int caught = 0;
+    int bestCombo = 0;
+    int recordBefore = 0;
+
+    // Whether the bonus time is over (late eggs count for nothing).
+    bool IsTimeUp() const { return timer < 0.0f; }
+    // A catch in time: counts it toward the run's summary.
+    void CountCatch(int combo);
 
     void onEnable() override;
     void update() override;

@@ -16,6 +16,7 @@
 #include "platform/storage/Settings.h"
 #include "playfield/Hand.h"
 #include "playfield/Magnet.h"
+#include "playfield/StickyWall.h"
 #include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
@@ -41,6 +42,9 @@ template <class C>
 void setShown(const engine::Ref<C>& component, bool shown) {
     if (C* c = component.get()) c->object().setActive(shown);
 }
+
+// The highest stage number whose hint the player has read.
+constexpr const char* kHintsSeenKey = "HintsSeen";
 
 UIGameplay* gameplayScreen() { return UIManager::Instance()->uiGameplay.get(); }
 
@@ -77,6 +81,13 @@ void StageManager::start() {
 
 engine::Routine StageManager::Preload() {
     ls = engine::settings().getInt("Stage", 1);
+    if (ls < 1 || ls > kMaxProgress) {
+        // Progress starts at 1 and grows by one a win; anything else was never written by
+        // the game, and adding to it could overflow.
+        QAV::LogWarning("The stored progress \"Stage\" = " + std::to_string(ls) + " is outside 1.." +
+                        std::to_string(kMaxProgress) + "; it is treated as absent");
+        ls = 1;
+    }
     co_await LoadRawStage();
     co_await Quillmoss::PreLoader::Load(
         Const::STAGE_PATH + "BonusStage",
@@ -145,7 +156,10 @@ void StageManager::startNormalStage(int n) {
     UIGameplay* ui = gameplayScreen();
 
     gm->firstTime = false;
-    if (ui) setShown(ui->timerText, false);
+    if (ui) {
+        setShown(ui->timerText, false);
+        ui->HideBonusSummary();
+    }
 
     if (isBonusStage) {
         gm->combo = 0;
@@ -191,6 +205,47 @@ void StageManager::startNormalStage(int n) {
     }
 
     if (Hand* hand = rm->handProp.get()) setShown(hand->flashlight.get(), gm->blackOutStage);
+    refreshStickyWalls(n);
+    showHint(n);
+    if (ui) ui->ShowBanner(BannerFor(false, gm->blackOutStage, gm->stickyWallStage));
+}
+
+const char* StageManager::BannerFor(bool isBonus, bool blackOut, bool stickyWall) {
+    if (isBonus) return "Catch the eggs\nin the basket!";
+    if (blackOut) return "Lights out!";
+    if (stickyWall) return "Sticky walls!";
+    return "";
+}
+
+void StageManager::refreshStickyWalls(int n) {
+    engine::SceneObject* copy = stage[n - 1].get();
+    if (!copy) return;
+    for (StickyWall* wall : copy->getComponentsInChildren<StickyWall>(true)) wall->Refresh();
+}
+
+void StageManager::showHint(int n) {
+    // A hint left from the stage before goes, unread (a new session on the same
+    // stage, under the menu, has not been played).
+    if (engine::SceneObject* old = hint_.get()) old->setActive(false);
+    hint_ = {};
+    engine::SceneObject* copy = stage[n - 1].get();
+    engine::SceneObject* hint = copy ? copy->find("Hint") : nullptr;
+    if (!hint) return;
+    const bool shown = HintIsNew(n, engine::settings().getInt(kHintsSeenKey, 0));
+    hint->setActive(shown);
+    if (!shown) return;
+    hint_ = hint->ref();
+    hintStage_ = n;
+    engine().record("hint", {{"stage", n}, {"shown", true}});
+}
+
+void StageManager::HideHint() {
+    engine::SceneObject* hint = hint_.get();
+    hint_ = {};
+    if (!hint || !hint->activeSelf()) return;
+    hint->setActive(false);
+    if (engine::settings().getInt(kHintsSeenKey, 0) < hintStage_) engine::settings().setInt(kHintsSeenKey, hintStage_);
+    engine().record("hint", {{"stage", hintStage_}, {"shown", false}});
 }
 
 void StageManager::startBonusStage() {
@@ -214,6 +269,9 @@ void StageManager::startBonusStage() {
     if (bonus && bonus->panPoint) rm->SpawnPan(flat(*bonus->panPoint), 0.0f);
     if (ui && ui->stageText) ui->stageText->text = "BONUS STAGE";
     setShown(rm->blackout.get(), false);
+    if (engine::SceneObject* old = hint_.get()) old->setActive(false);
+    hint_ = {};
+    if (ui) ui->ShowBanner(BannerFor(true, false, false));
 }
 
 void StageManager::StartStage(int index) {

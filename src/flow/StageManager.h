@@ -36,6 +36,9 @@ public:
     // The stored progress ("Stage").
     int ls = 0;
 
+    // The largest progress (won stages + 1) read back from the settings.
+    static constexpr int kMaxProgress = 1'000'000'000;
+
     // The stored progress; writing stores it at once.
     int LatestStage() const { return ls; }
     void LatestStage(int value);
@@ -56,6 +59,12 @@ public:
     void DespawnBonusStage();
     void SetMagnet(int index);
     void RefreshMagnet();
+    // The stage's hint, shown only on the stage's first visit and gone for good
+    // once play starts there (the highest stage whose hint was read is stored).
+    void HideHint();
+    static bool HintIsNew(int stageNumber, int hintsSeen) { return stageNumber > hintsSeen; }
+    // The banner of the stage just started, by its kind; empty for a plain stage.
+    static const char* BannerFor(bool isBonus, bool blackOut, bool stickyWall);
 
     engine::Routine LoadStage(int index, bool spawn);
     engine::Routine LoadRawStage();
@@ -66,4 +75,9 @@ private:
     void startBonusStage();
     // Makes the copy of stage `index` unless it exists; shows it when `spawn`.
     void makeCopy(int index, bool spawn);
+    void showHint(int n);
+    // The sticky walls look their part once the day's variant is decided.
+    void refreshStickyWalls(int n);
+    engine::Ref<engine::SceneObject> hint_;
+    int hintStage_ = 0;
 };

@@ -20,5 +20,7 @@ public:
     static constexpr int MAX_BG_COLOR = 0;
     static constexpr int MAX_HAND = 4;
     static constexpr int TOTAL_SFX = 9;
+    // The play-field sounds after them in SFX (hit, flip, drop, land).
+    static constexpr int TOTAL_PLAY_SFX = 4;
     static constexpr int TOTAL_BGM = 2;
 };

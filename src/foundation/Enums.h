@@ -15,7 +15,13 @@ enum class SFX : std::int32_t {
     BOUNCE = 5,
     PARTICLE = 6,
     WOHOO = 7,
-    WATER_SPLASH = 8
+    WATER_SPLASH = 8,
+    // The play field heard: the egg knocking on the stage, a flipper swing, the
+    // hand letting go, the egg landing in the pan.
+    HIT = 9,
+    FLIP = 10,
+    DROP = 11,
+    LAND = 12
 };
 
 enum class BGM : std::int32_t { BGM = 0, BONUS = 1 };

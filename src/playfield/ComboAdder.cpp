@@ -45,7 +45,7 @@ void ComboAdder::onTriggerEnter(const engine::ContactEvent& contact) {
 
     StageManager* sm = StageManager::Instance();
     // Once the bonus time is over a late egg is swallowed without effect.
-    if (sm->bonusStageData && sm->bonusStageData->timer < 0) return;
+    if (sm->bonusStageData && sm->bonusStageData->IsTimeUp()) return;
     QAV::Log("its detecting Egg");
 
     GameManager* gm = GameManager::Instance();
@@ -58,6 +58,7 @@ void ComboAdder::onTriggerEnter(const engine::ContactEvent& contact) {
     UIGameplay* ui = UIManager::Instance()->uiGameplay.get();
     if (ui) ui->EnableCombo(true);
     gm->combo += 1;
+    if (sm->bonusStageData) sm->bonusStageData->CountCatch(gm->combo);
     if (ui && ui->comboText) {
         ui->comboText->text = std::to_string(gm->combo) + "x";
         engine::SceneObject* label = &ui->comboText->object();

@@ -1,6 +1,8 @@
 #include "playfield/ComboReset.h"
 
 #include "flow/GameManager.h"
+#include "flow/StageBonus.h"
+#include "flow/StageManager.h"
 #include "foundation/Enums.h"
 #include "foundation/QAV.h"
 #include "platform/core/ComponentRegistry.h"
@@ -29,6 +31,12 @@ void ComboReset::start() {
 void ComboReset::onTriggerEnter(const engine::ContactEvent& contact) {
     QAV::Log("reset detecting other");
     if (!contact.compareTag("Egg")) return;
+    // Once the bonus time is over a late egg goes quietly: the run has ended.
+    StageBonus* bonus = StageManager::Instance()->bonusStageData.get();
+    if (bonus && bonus->IsTimeUp()) {
+        if (contact.otherObject) contact.otherObject->setActive(false);
+        return;
+    }
     GameManager* gm = GameManager::Instance();
     if (gm->vibration) gm->vibration->DoVibrate(100);
     QAV::Log("reset detecting Egg");

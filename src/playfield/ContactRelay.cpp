@@ -32,3 +32,7 @@ void ContactRelay::onTriggerEnter(const engine::ContactEvent& contact) {
 void ContactRelay::onTriggerExit(const engine::ContactEvent& contact) {
     relay([&](engine::Component& c) { c.onTriggerExit(contact); });
 }
+
+void ContactRelay::onCollisionEnter(const engine::ContactEvent& contact) {
+    relay([&](engine::Component& c) { c.onCollisionEnter(contact); });
+}

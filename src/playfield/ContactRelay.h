@@ -8,6 +8,7 @@ class SceneObject;
 }
 
 // Sits on a part that is a body of its own and passes the part's trigger events
+// (and the start of its collisions)
 // on to the components of `target` (the egg's root), which no longer hears its
 // parts' contacts once they stop being shapes of its body.
 class ContactRelay : public engine::Component {
@@ -16,6 +17,7 @@ public:
 
     void onTriggerEnter(const engine::ContactEvent& contact) override;
     void onTriggerExit(const engine::ContactEvent& contact) override;
+    void onCollisionEnter(const engine::ContactEvent& contact) override;
 
 private:
     template <typename Handler>

@@ -22,7 +22,9 @@ const bool registered = engine::ComponentRegistry::define<EggParticle>("EggParti
 } // namespace
 
 void EggParticle::onTriggerEnter(const engine::ContactEvent& contact) {
-    if (isSplash || !contact.compareTag("Player")) return;
+    if (!contact.compareTag("Player")) return;
+    egg_.enter(contact);
+    if (isSplash) return;
     isSplash = true;
     AudioManager::Instance()->PlaySound(Enums::SFX::WATER_SPLASH);
     const engine::Vec2 eggAt = contact.otherObject ? contact.otherObject->position().xy() : engine::Vec2{};
@@ -31,5 +33,5 @@ void EggParticle::onTriggerEnter(const engine::ContactEvent& contact) {
 }
 
 void EggParticle::onTriggerExit(const engine::ContactEvent& contact) {
-    if (contact.compareTag("Player")) isSplash = false;
+    if (contact.compareTag("Player") && egg_.leave(contact)) isSplash = false;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Enums.h"
 #include "platform/core/Component.h"
+#include "playfield/EggContacts.h"
 
 // A water surface: the player's egg dipping in splashes once per dip.
 class EggParticle : public engine::Component {
@@ -14,4 +15,8 @@ public:
     void onTriggerExit(const engine::ContactEvent& contact) override;
 
     static constexpr float kEffectSeconds = 2.0f;
+
+private:
+    // The egg's parts in the water: a dip ends when the last one is out.
+    EggContacts egg_;
 };

@@ -7,6 +7,7 @@
 #include "platform/physics/ContactEvent.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/ScreenInput.h"
+#include "resources/AudioManager.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void Flip::start() {
     object().setRotation(kStartAngle);
     isOn = false;
     obj.reset();
+    egg_.clear();
 }
 
 void Flip::update() {
@@ -26,6 +28,8 @@ void Flip::update() {
     if (input.playFieldKeyPressed(engine::Key::Space) || input.playFieldPointerPressed()) {
         engine::Tweens::kill(&object());
         engine::Tweens::rotate(&object(), kPressedAngle, kPressSeconds);
+        // Every flipper of the stage swings on the same press: one swish.
+        AudioManager::Instance()->PlaySoundPaced(Enums::SFX::FLIP, kSwingVolume, kSwingGap);
         if (isOn && obj) obj->addImpulse(object().transformDirection({0, 1}) * forcePower);
     } else if (input.playFieldKeyReleased(engine::Key::Space) || input.playFieldPointerReleased()) {
         engine::Tweens::kill(&object());
@@ -35,12 +39,15 @@ void Flip::update() {
 
 void Flip::onCollisionEnter(const engine::ContactEvent& contact) {
     if (!contact.compareTag("Player")) return;
+    egg_.enter(contact);
     isOn = true;
-    obj = contact.otherBody;
+    obj = egg_.body();
 }
 
 void Flip::onCollisionExit(const engine::ContactEvent& contact) {
     if (!contact.compareTag("Player")) return;
-    isOn = false;
-    obj.reset();
+    // One part rolling off leaves the egg on the flipper while another touches.
+    egg_.leave(contact);
+    isOn = egg_.touching();
+    obj = egg_.body();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "playfield/EggContacts.h"
 
 namespace engine {
 class Rigidbody;
@@ -11,7 +12,8 @@ class Rigidbody;
 // 7.5 degrees and kicks the egg resting on it; a release turns it back to 20.
 class Flip : public engine::Component {
 public:
-    // True while the player's egg touches the flipper; obj is then its body.
+    // True while any part of the player's egg touches the flipper; obj is then
+    // the body of a part that touches.
     bool isOn = false;
     engine::Ref<engine::Rigidbody> obj;
     float forcePower = 5.0f;
@@ -26,4 +28,11 @@ public:
     static constexpr float kReleasedAngle = 20.0f;
     static constexpr float kPressSeconds = 0.15f;
     static constexpr float kReleaseSeconds = 0.5f;
+    // The swish of a swing (both kinds of flipper): its volume, and the least
+    // time between two, so the flippers of one press sound once.
+    static constexpr float kSwingVolume = 0.6f;
+    static constexpr double kSwingGap = 0.1;
+
+private:
+    EggContacts egg_;
 };

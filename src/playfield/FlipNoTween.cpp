@@ -7,7 +7,9 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/ScreenInput.h"
+#include "playfield/Flip.h"
 #include "playfield/Hand.h"
+#include "resources/AudioManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIGameplay.h"
 #include "screens/UIManager.h"
@@ -40,6 +42,8 @@ void FlipNoTween::update() {
     if (field.playFieldPointerPressed() && onPlayField) {
         motor.motorSpeed = -speed;
         if (joint) joint->setMotor(motor);
+        // A flipper with no hinge only hears the drop press: nothing swings.
+        if (joint) AudioManager::Instance()->PlaySoundPaced(Enums::SFX::FLIP, Flip::kSwingVolume, Flip::kSwingGap);
         gm->giantEggCount += 1;
         if (UIManager* ui = UIManager::Instance(); ui && ui->uiGameplay) {
             ui->uiGameplay->EnableGiantEggButton(gm->CanDoGiantEgg() && !gm->blackOutStage && !gm->giantEgg);

@@ -10,6 +10,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/SpriteRenderer.h"
+#include "resources/AudioManager.h"
 #include "resources/ParticleManager.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
@@ -23,7 +24,8 @@ const bool registered = engine::ComponentRegistry::define<Hand>("Hand")
                             .field("eggSpawn", &Hand::eggSpawn)
                             .field("particleSpawn", &Hand::particleSpawn);
 
-constexpr float kCrackEffectSeconds = 0.75f;
+// The puff of the opening hand (not a crack: the egg is whole).
+constexpr float kReleaseEffectSeconds = 0.75f;
 const engine::Vec3 kFlashlightOnHand{4.1f, 0.3f, 0.0f};
 
 // The current stage's description.
@@ -53,12 +55,15 @@ void Hand::SpawnEgg() {
     rm->SpawnPlayer();
     // The dropped egg may be aimed and flung once it rests on ground.
     StageManager::Instance()->respawned = true;
+    // Play has started: the stage's hint has been read.
+    StageManager::Instance()->HideHint();
     if (flashlight && rm->eggMiddle) {
         flashlight->setParent(&*rm->eggMiddle, true);
         flashlight->setLocalPosition({0, 0, 0});
     }
+    AudioManager::Instance()->PlaySound(Enums::SFX::DROP);
     if (particleSpawn) {
-        ParticleManager::Instance()->InstantiateVfx("Crack", particleSpawn->position().xy(), kCrackEffectSeconds);
+        ParticleManager::Instance()->InstantiateVfx("Release", particleSpawn->position().xy(), kReleaseEffectSeconds);
     }
 
     // The slide-out belongs to this drop. A crack soon after the drop spawns the

@@ -15,7 +15,8 @@ const bool registered = engine::ComponentRegistry::define<HandIndependent>("Hand
                             .field("eggSpawn", &HandIndependent::eggSpawn)
                             .field("particleSpawn", &HandIndependent::particleSpawn);
 
-constexpr float kCrackEffectSeconds = 0.75f;
+// The puff of the opening hand (not a crack: the egg is whole).
+constexpr float kReleaseEffectSeconds = 0.75f;
 
 } // namespace
 
@@ -33,7 +34,7 @@ void HandIndependent::Drop(std::uint64_t generation) {
     if (spriteRend) spriteRend->sprite = rm->openHand;
     if (eggSpawn) rm->SpawnEgg(eggSpawn->position().xy(), 0.0f);
     if (particleSpawn) {
-        ParticleManager::Instance()->InstantiateVfx("Crack", particleSpawn->position().xy(), kCrackEffectSeconds);
+        ParticleManager::Instance()->InstantiateVfx("Release", particleSpawn->position().xy(), kReleaseEffectSeconds);
     }
     // As for the player's hand: a slide-out from before the lane's hand was
     // spawned again leaves the new run alone.

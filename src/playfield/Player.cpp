@@ -37,6 +37,17 @@ void Player::onEnable() {
     if (rb) rb->setVelocity({0, 0});
     // The first show comes before the parts were captured; nothing to restore yet.
     if (childLocalPos && rbChild) ResetChild();
+    // The egg is shown at the drop, after the stage's variant was decided.
+    ApplyColor();
+}
+
+void Player::ApplyColor() {
+    GameManager* gm = GameManager::Instance();
+    const std::size_t colorIndex = gm && gm->stickyWallStage ? 1 : 0;
+    if (colorIndex >= eggColor.size()) return;
+    for (auto& sprite : eggSprite) {
+        if (sprite) sprite->color = eggColor[colorIndex];
+    }
 }
 
 void Player::start() {
@@ -62,13 +73,7 @@ void Player::ResetChild() {
             }
         }
     }
-    GameManager* gm = GameManager::Instance();
-    const std::size_t colorIndex = gm && gm->stickyWallStage ? 1 : 0;
-    if (colorIndex < eggColor.size()) {
-        for (auto& sprite : eggSprite) {
-            if (sprite) sprite->color = eggColor[colorIndex];
-        }
-    }
+    ApplyColor();
     if (rb) {
         rb->setConstraints(engine::Rigidbody::FreezeNone);
         rb->setGravityScale(kBodyGravityScale);
@@ -104,6 +109,7 @@ void Player::onTriggerEnter(const engine::ContactEvent& contact) {
         gm->countingStart = true;
         isOnPan = false;
         vibrate(gm, 30);
+        AudioManager::Instance()->PlaySound(Enums::SFX::LAND);
         gm->splatted = false;
         StageManager::Instance()->respawned = false;
     } else if (contact.compareTag("Pan")) {

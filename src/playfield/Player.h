@@ -40,6 +40,8 @@ public:
 
     // Puts the parts back as built and undoes any freezing.
     void ResetChild();
+    // The egg's colour for the stage as decided: eggColor[1] on a sticky-wall stage.
+    void ApplyColor();
     void DisableCollider();
 
     void onEnable() override;

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"
 
 namespace {
@@ -47,6 +48,10 @@ std::string AudioManager::SBSFX(int tag) {
         case Enums::SFX::PARTICLE: return "particle";
         case Enums::SFX::WOHOO: return "wohoo";
         case Enums::SFX::WATER_SPLASH: return "water_splash";
+        case Enums::SFX::HIT: return "hit";
+        case Enums::SFX::FLIP: return "flip";
+        case Enums::SFX::DROP: return "drop";
+        case Enums::SFX::LAND: return "land";
     }
     return "";
 }
@@ -63,6 +68,9 @@ engine::Routine AudioManager::Preload() {
     audioSourceBGM = addPlayer(object())->ref<engine::AudioSource>();
     audioSourceSFX = addPlayer(object())->ref<engine::AudioSource>();
 
+    for (int i = Const::TOTAL_SFX; i < Const::TOTAL_SFX + Const::TOTAL_PLAY_SFX; ++i) {
+        startRoutine(loadClip(Const::SFX_PATH + SBSFX(i), SFXClip[i]));
+    }
     for (int i = 0; i < Const::TOTAL_SFX; ++i) co_await loadClip(Const::SFX_PATH + SBSFX(i), SFXClip[i]);
     for (int i = 0; i < Const::TOTAL_BGM; ++i) co_await loadClip(Const::BGM_PATH + SBBGM(i), BGMClip[i]);
 }
@@ -76,14 +84,25 @@ void AudioManager::PlayBGM(Enums::BGM bgm) {
     music->Play();
 }
 
-void AudioManager::PlaySound(Enums::SFX sfx) {
+void AudioManager::PlaySound(Enums::SFX sfx, float volume) {
     engine::AudioSource* effects = audioSourceSFX.get();
     const int index = static_cast<int>(sfx);
     if (!effects || !inTable(SFXClip, index)) return;
     const engine::AudioClipAsset& clip = SFXClip[static_cast<std::size_t>(index)];
     effects->clip = clip;
     effects->loop = false;
-    effects->PlayOneShot(clip);
+    effects->PlayOneShot(clip, volume);
+}
+
+bool AudioManager::PlaySoundPaced(Enums::SFX sfx, float volume, double minGap) {
+    const int index = static_cast<int>(sfx);
+    if (!inTable(SFXClip, index)) return false;
+    const auto slot = static_cast<std::size_t>(index);
+    const double now = engine().time().time();
+    if (pacedAt_[slot] && now - *pacedAt_[slot] < minGap) return false;
+    pacedAt_[slot] = now;
+    PlaySound(sfx, volume);
+    return true;
 }
 
 void AudioManager::MuteSound(bool sound) {

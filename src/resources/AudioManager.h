@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "foundation/Const.h"
@@ -21,7 +22,7 @@ class AudioSource;
 // of the menu mutes both players and remembers its choice in the settings.
 class AudioManager : public SingletonComponent<AudioManager> {
 public:
-    std::array<engine::AudioClipAsset, Const::TOTAL_SFX> SFXClip;
+    std::array<engine::AudioClipAsset, Const::TOTAL_SFX + Const::TOTAL_PLAY_SFX> SFXClip;
     std::array<engine::AudioClipAsset, Const::TOTAL_BGM> BGMClip;
     engine::Ref<engine::AudioSource> audioSourceBGM;
     engine::Ref<engine::AudioSource> audioSourceSFX;
@@ -29,13 +30,20 @@ public:
     // Adds the music player, then the effects player, to this object and loads
     // the clips one after another (effects in SFX order, then music), each load
     // taking one physics step; ends when the last clip is in its table. A missing
-    // clip leaves its slot empty, and playing it later plays nothing.
+    // clip leaves its slot empty, and playing it later plays nothing. The
+    // play-field sounds load side by side with the first clip, so the chain
+    // takes as many steps as it always did (stored winning inputs rely on that).
     engine::Routine Preload();
 
     // Switches the music to `bgm`, looping, from its start.
     void PlayBGM(Enums::BGM bgm);
-    // Plays `sfx` once over whatever the effects player is playing.
-    void PlaySound(Enums::SFX sfx);
+    // Plays `sfx` once over whatever the effects player is playing, at `volume`
+    // (0 to 1) of the player's level.
+    void PlaySound(Enums::SFX sfx, float volume = 1.0f);
+    // Plays `sfx` unless it started less than `minGap` seconds of game time ago,
+    // so that a burst of contacts (an egg rolling along a plank) does not buzz.
+    // Returns whether it played.
+    bool PlaySoundPaced(Enums::SFX sfx, float volume, double minGap);
     // true mutes the effects (stored as "MuteSFX" 0), false unmutes them ("MuteSFX" 1).
     void MuteSound(bool sound);
     // true mutes the music (stored as "MuteBGM" 0), false unmutes it ("MuteBGM" 1).
@@ -43,6 +51,9 @@ public:
     void MuteBGM(bool sound);
 
 private:
+    // Game time each sound last started by PlaySoundPaced.
+    std::array<std::optional<double>, Const::TOTAL_SFX + Const::TOTAL_PLAY_SFX> pacedAt_{};
+
     // The clip file names; empty text for a value outside the enumeration.
     static std::string SBSFX(int tag);
     static std::string SBBGM(int tag);

@@ -22,7 +22,13 @@ const bool registered = engine::ComponentRegistry::define<UIGameplay>("UIGamepla
                             .field("skipButton", &UIGameplay::skipButton)
                             .field("blackout", &UIGameplay::blackout)
                             .field("giantEgg", &UIGameplay::giantEgg)
-                            .field("timerText", &UIGameplay::timerText);
+                            .field("timerText", &UIGameplay::timerText)
+                            .field("banner", &UIGameplay::banner)
+                            .field("bannerText", &UIGameplay::bannerText)
+                            .field("bonusSummary", &UIGameplay::bonusSummary)
+                            .field("summaryCaught", &UIGameplay::summaryCaught)
+                            .field("summaryCombo", &UIGameplay::summaryCombo)
+                            .field("summaryRecord", &UIGameplay::summaryRecord);
 
 AdsManager* adsManager() { return SDKController::Instance()->adsManager.get(); }
 
@@ -47,6 +53,82 @@ void UIGameplay::start() {
     wire(skipButton, &UIGameplay::SkipLevel);
     wire(blackout, &UIGameplay::LightOn);
     wire(giantEgg, &UIGameplay::GiantEgg);
+}
+
+void UIGameplay::onEnable() {
+    if (pendingBanner_) playBanner();
+}
+
+void UIGameplay::onDisable() {
+    takeBannerDown();
+    HideBonusSummary();
+}
+
+void UIGameplay::ShowBonusSummary(int caught, int bestCombo, int record, bool newRecord) {
+    HideBonusSummary();
+    summaryRoutine_ = startRoutine(summaryRoutine(caught, bestCombo, record, newRecord));
+}
+
+void UIGameplay::HideBonusSummary() {
+    stopRoutine(summaryRoutine_);
+    if (engine::SceneObject* card = bonusSummary.get()) card->setActive(false);
+}
+
+engine::Routine UIGameplay::summaryRoutine(int caught, int bestCombo, int record, bool newRecord) {
+    co_await engine::waitSeconds(kSummaryDelay);
+    auto put = [](const engine::Ref<engine::ScreenText>& field, const std::string& words) {
+        if (engine::ScreenText* t = field.get()) t->text = words;
+    };
+    put(summaryCaught, std::to_string(caught));
+    put(summaryCombo, std::to_string(bestCombo) + "x");
+    put(summaryRecord, (newRecord ? "NEW! " : "") + std::to_string(record) + "x");
+    if (engine::SceneObject* card = bonusSummary.get()) {
+        engine::Tweens::kill(card);
+        card->setActive(true);
+        card->setLocalScale(engine::Vec3{0.7f, 0.7f, 1.0f});
+        engine::Tweens::scale(card, 1.0f, 0.25f);
+    }
+    engine().record("bonus_summary",
+                    {{"caught", caught}, {"bestCombo", bestCombo}, {"record", record}, {"newRecord", newRecord}});
+}
+
+void UIGameplay::takeBannerDown() {
+    engine::SceneObject* b = banner.get();
+    if (!b || !b->activeSelf()) return;
+    b->setActive(false);
+    engine().record("stage_banner", {{"shown", false}});
+}
+
+void UIGameplay::HideBanner() {
+    stopRoutine(bannerRoutine_);
+    pendingBanner_.reset();
+    takeBannerDown();
+}
+
+void UIGameplay::ShowBanner(const std::string& words) {
+    HideBanner();
+    if (words.empty()) return;
+    pendingBanner_ = words;
+    if (object().activeInHierarchy()) playBanner();
+}
+
+void UIGameplay::playBanner() {
+    const std::string words = *pendingBanner_;
+    pendingBanner_.reset();
+    engine::SceneObject* b = banner.get();
+    if (!b) return;
+    if (engine::ScreenText* t = bannerText.get()) t->text = words;
+    engine::Tweens::kill(b);
+    b->setActive(true);
+    b->setLocalScale(engine::Vec3{0.6f, 0.6f, 1.0f});
+    engine::Tweens::scale(b, 1.0f, 0.25f);
+    engine().record("stage_banner", {{"text", words}, {"shown", true}});
+    bannerRoutine_ = startRoutine(bannerRoutine());
+}
+
+engine::Routine UIGameplay::bannerRoutine() {
+    co_await engine::waitSeconds(kBannerSeconds);
+    takeBannerDown();
 }
 
 void UIGameplay::EnableCombo(bool isEnable) {

@@ -14,6 +14,7 @@
 #include "resources/ResourceManager.h"
 #include "screens/UIBlackOut.h"
 #include "screens/UIGameplay.h"
+#include "screens/UIMenu.h"
 #include "screens/UIMenuToGame.h"
 #include "screens/UITransition.h"
 #include "services/AdsManager.h"
@@ -72,6 +73,7 @@ engine::Routine UIManager::Preload() {
     uiTransition = componentOf<UITransition>(transition);
     uiMenuToGame = componentOf<UIMenuToGame>(menuToGame);
     uiBlackOut = componentOf<UIBlackOut>(blackOut);
+    uiMenu = componentOf<UIMenu>(mainMenu);
 
     // The managers' preloads, strictly one after another.
     auto begin = [this](const char* manager) {
@@ -98,9 +100,9 @@ engine::Routine UIManager::Preload() {
     SDKController::Instance()->LoginSocial();
 }
 
-void UIManager::MenuToGame() {
+void UIManager::MenuToGame(bool intoPlay) {
     setShown(menuToGame, true);
-    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition();
+    if (UIMenuToGame* cover = uiMenuToGame.get()) cover->Transition(intoPlay);
 }
 
 void UIManager::UIState(Enums::UISTATE state) {

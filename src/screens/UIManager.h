@@ -10,6 +10,7 @@ class UIGameplay;
 class UITransition;
 class UIMenuToGame;
 class UIBlackOut;
+class UIMenu;
 
 // The entry of the game and the owner of the screen states. On its first frame
 // it builds the eight screens, then runs the managers' preloads one after another
@@ -32,6 +33,7 @@ public:
     engine::Ref<UITransition> uiTransition;
     engine::Ref<UIMenuToGame> uiMenuToGame;
     engine::Ref<UIBlackOut> uiBlackOut;
+    engine::Ref<UIMenu> uiMenu;
     Enums::UISTATE currState = Enums::UISTATE::MENU;
 
     void start() override;
@@ -41,7 +43,8 @@ public:
     // Runs the start-up chain again (nothing in the game calls it).
     void Init();
     void UIState(Enums::UISTATE state);
-    void MenuToGame();
+    // Shows the cover; it ends on the menu, or with `intoPlay` in play.
+    void MenuToGame(bool intoPlay = false);
 
     // The start-up chain.
     engine::Routine Preload();

@@ -39,7 +39,7 @@ void UIMenu::start() {
 void UIMenu::PlayButton() {
     AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
     engine::Vibrator::vibrate(50);
-    UIManager::Instance()->MenuToGame();
+    UIManager::Instance()->MenuToGame(true);
 }
 
 void UIMenu::MuteSound(bool value) {

@@ -23,12 +23,13 @@ public:
     // Wires the switches and applies the stored settings.
     void start() override;
 
-    // The play button's click (bound to it in the menu's template).
+    // The play button's click (bound to it in the menu's template): the cover
+    // starts a fresh session and ends in play.
     void PlayButton();
     // `value` true: sound on.
     void MuteSound(bool value);
     // `value` true: vibration on.
     void VibrateEnable(bool value);
-    // Straight into play; only a scene binding (an animation event) calls it.
+    // Into play over the session in place; the cover calls it after the play button.
     void TransitionInGame();
 };

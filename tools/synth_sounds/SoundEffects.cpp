@@ -306,4 +306,69 @@ Sound waterSplash() {
     return out;
 }
 
+Sound hit() {
+    Synth synth(0x7111);
+    Sound out(0.12);
+    Biquad body(Biquad::Kind::BandPass, 820.0, 3.0);
+    Biquad grit(Biquad::Kind::HighPass, 1800.0, 0.7);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        // A wooden knock: a falling low tone, a hollow resonance and a click.
+        const double tone =
+            std::sin(kTwoPi * (260.0 * t + 900.0 * 0.02 * (1.0 - std::exp(-t / 0.02)))) * std::exp(-t / 0.03);
+        const double wood = 0.8 * body.process(synth.noise().next()) * std::exp(-t / 0.025);
+        const double click = 0.25 * grit.process(synth.noise().next()) * std::exp(-t / 0.002);
+        out[i] = (tone + wood + click) * onset(t, 0.0006);
+    }
+    return out;
+}
+
+Sound flip() {
+    Synth synth(0xF11B);
+    Sound out(0.16);
+    Biquad swish(Biquad::Kind::BandPass, 700.0, 1.2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        // Air pushed aside, rising and gone in a tenth of a second.
+        const double air = swish.process(synth.noise().next()) * std::sin(std::numbers::pi * std::min(1.0, t / 0.1));
+        const double clack =
+            t > 0.085 ? 0.5 * std::sin(kTwoPi * 520.0 * (t - 0.085)) * std::exp(-(t - 0.085) / 0.012) : 0.0;
+        out[i] = 0.8 * air + clack;
+    }
+    return out;
+}
+
+Sound drop() {
+    Synth synth(0xD209);
+    Sound out(0.35);
+    double phase = 0.0;
+    Biquad soft(Biquad::Kind::LowPass, 1200.0, 0.7);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        // The fingers open (a soft puff), then a short whistle falls away with the egg.
+        const double puff = soft.process(synth.noise().next()) * std::exp(-t / 0.03) * onset(t, 0.002);
+        const double f = 1400.0 * std::exp(-t / 0.25) + 400.0;
+        phase = wrap(phase + f * kDt);
+        const double whistle = 0.35 * std::sin(kTwoPi * phase) * std::min(1.0, t / 0.03) * std::exp(-t / 0.12);
+        out[i] = 0.9 * puff + whistle;
+    }
+    return out;
+}
+
+Sound land() {
+    Synth synth(0x1A2D);
+    Sound out(0.7);
+    Biquad thump(Biquad::Kind::LowPass, 300.0, 0.7);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        const double low = thump.process(synth.noise().next()) * std::exp(-t / 0.04) * onset(t, 0.001);
+        const double ring = (std::sin(kTwoPi * 660.0 * t) + 0.5 * std::sin(kTwoPi * 1583.0 * t) +
+                             0.25 * std::sin(kTwoPi * 2410.0 * t)) *
+                            std::exp(-t / 0.22) * onset(t, 0.002);
+        out[i] = 1.4 * low + 0.3 * ring;
+    }
+    Reverb(0.4, 0.3, 0.2).apply(out);
+    return out;
+}
+
 } // namespace synth::effects

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         {"Audio/SFX/particle", synth::effects::particle, false},
         {"Audio/SFX/wohoo", synth::effects::wohoo, false},
         {"Audio/SFX/water_splash", synth::effects::waterSplash, false},
+        {"Audio/SFX/hit", synth::effects::hit, false},
+        {"Audio/SFX/flip", synth::effects::flip, false},
+        {"Audio/SFX/drop", synth::effects::drop, false},
+        {"Audio/SFX/land", synth::effects::land, false},
         {"Audio/BGM/bgm", synth::music::mainTheme, true},
         {"Audio/BGM/bonus", synth::music::bonusTheme, true},
     };

@@ -209,8 +209,6 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         LocalServices::Config{dataDir, cacheDir, adMode, options.seed.value_or(1), options.offline});
     services->services().crossPromotionUrl = options.cpUrl;
 
-    if (bootstrap) bootstrap(*engine);
-
     // Takes everything down in order (the scene before the systems it uses, the
     // engine before the settings it writes to), on every way out of the run.
     auto finish = [&](int status) {
@@ -227,6 +225,24 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         return status;
     };
 
+    // A trace that could not be written is a failed run, whatever else happened.
+    auto traceStatus = [&](int status) {
+        if (trace && !trace->good()) {
+            std::cerr << "sunnyside: --trace: " << trace->error() << "\n";
+            return status == 0 ? 1 : status;
+        }
+        return status;
+    };
+
+    if (bootstrap) {
+        try {
+            bootstrap(*engine);
+        } catch (const StartError& e) {
+            std::cerr << "sunnyside: " << e.what() << "\n";
+            return traceStatus(finish(1));
+        }
+    }
+
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
@@ -237,7 +253,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         hs.frameStep = options.frameDtGiven ? secondsToTicks(options.frameDt) : kTicksPerSecond / 30;
         if (hs.frameStep <= 0) {
             std::cerr << "sunnyside: --frame-dt: too small for the clock\n";
-            return finish(2);
+            return traceStatus(finish(2));
         }
         if (options.seconds) hs.stopAfter = secondsToTicks(*options.seconds);
         if (options.frames) hs.stopAfterFrames = *options.frames;
@@ -280,7 +296,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
             refused = 1;
         }
     }
-    if (refused) return finish(refused);
+    if (refused) return traceStatus(finish(refused));
     // However the run ends, the game hears "app paused" first.
     engine->reportPauseBeforeLeaving();
 
@@ -297,7 +313,9 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         }
     }
 
-    return finish(status);
+    status = finish(status);
+    if (trace) trace->close();
+    return traceStatus(status);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/app/LaunchOptions.h"
@@ -16,6 +17,12 @@ class Engine;
 class Application {
 public:
     using Bootstrap = std::function<void(Engine&)>;
+    // Thrown by a bootstrap that cannot build the game (its main scene is missing or
+    // broken): the run ends before the first frame with exit status 1 and the message.
+    class StartError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 
     // Returns the process exit status.
     static int main(int argc, char** argv, Bootstrap bootstrap);

@@ -1,6 +1,7 @@
 #include "platform/app/HeadlessDriver.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
 namespace engine {
@@ -12,6 +13,10 @@ std::uint64_t HeadlessDriver::run() {
     for (;;) {
         if (settings_.stopAfterFrames && frames >= *settings_.stopAfterFrames) break;
         if (settings_.stopAfter && now >= *settings_.stopAfter) break;
+        if (now > kMaxClockTicks - settings_.frameStep) {
+            Log::warning("The run ends: the game clock has reached its latest time");
+            break;
+        }
         const Ticks frameEnd = now + settings_.frameStep;
         while (next < script_.size() && secondsToTicks(script_[next].time) <= frameEnd) {
             const ScriptEvent& e = script_[next++];

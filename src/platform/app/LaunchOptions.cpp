@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/Time.h"
+
 namespace engine {
 
 namespace {
@@ -43,6 +45,16 @@ std::optional<double> parseDouble(std::string_view text) {
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value == 0 ? 0.0 : value; // no "-0"
 }
+
+// A time the game clock can reach: a number from 0 to kMaxClockSeconds.
+std::optional<double> parseClockTime(std::string_view text) {
+    auto value = parseDouble(text);
+    if (!value || *value < 0 || *value > kMaxClockSeconds) return std::nullopt;
+    return value;
+}
+
+const std::string kClockRange =
+    "a number of seconds from 0 to " + std::to_string(static_cast<long long>(kMaxClockSeconds));
 
 template <class Int>
 std::optional<Int> parseInteger(std::string_view text) {
@@ -98,6 +110,8 @@ std::string parseSize(std::string_view text, LaunchOptions& options) {
     }
     if (!w || !h || *w <= 0 || *h <= 0)
         return got("expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960)", text);
+    if (*w > LaunchOptions::kMaxSide || *h > LaunchOptions::kMaxSide)
+        return got("width and height can be at most " + std::to_string(LaunchOptions::kMaxSide) + " pixels", text);
     options.width = w;
     options.height = h;
     return {};
@@ -114,14 +128,15 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view v) {
          auto dt = parseDouble(v);
          if (!dt || *dt <= 0) return got("expected a positive number of seconds", v);
+         if (*dt > kMaxFrameSeconds) return got("a frame step can be at most 3600 seconds", v);
          s.options.frameDt = *dt;
          s.options.frameDtGiven = true;
          return std::string();
      }},
     {"--seconds", "S", "stop after S seconds of game-loop time",
      [](ParseState& s, std::string_view v) {
-         auto seconds = parseDouble(v);
-         if (!seconds || *seconds < 0) return got("expected a non-negative number of seconds", v);
+         auto seconds = parseClockTime(v);
+         if (!seconds) return got("expected " + kClockRange, v);
          s.options.seconds = *seconds;
          return std::string();
      }},
@@ -144,8 +159,8 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view v) { return setPath(s.options.screenshotFile, v, "a file name"); }},
     {"--at", "S", "time in seconds of the frame --screenshot writes",
      [](ParseState& s, std::string_view v) {
-         auto at = parseDouble(v);
-         if (!at || *at < 0) return got("expected a non-negative number of seconds", v);
+         auto at = parseClockTime(v);
+         if (!at) return got("expected " + kClockRange, v);
          s.options.screenshotAt = *at;
          return std::string();
      }},

@@ -42,7 +42,8 @@ struct LaunchOptions {
     std::string screenshotFile;
     std::optional<double> screenshotAt;
 
-    // --size WxH: window (or off-screen target) size in pixels; both positive.
+    // --size WxH: window (or off-screen target) size in pixels; both from 1 to kMaxSide.
+    static constexpr int kMaxSide = 8192;
     std::optional<int> width;
     std::optional<int> height;
 

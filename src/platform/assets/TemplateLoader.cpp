@@ -4,6 +4,7 @@
 
 #include "platform/assets/ResourceStore.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/FieldBounds.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -16,7 +17,53 @@ using nlohmann::json;
 
 TemplateLoader::TemplateLoader(Scene& scene, const ResourceStore* assets) : scene_(scene), assets_(assets) {}
 
+namespace {
+
+// An object's placement is handed on to the physics of its bodies: it must stay finite
+// through the products of a deep tree.
+constexpr FieldBounds kPositionBounds{-1e6f, 1e6f};
+constexpr FieldBounds kRotationBounds{-1e6f, 1e6f};
+constexpr FieldBounds kScaleBounds{-1e4f, 1e4f};
+
+// Refuses text whose lists and objects nest deeper than `limit`, before the JSON reader
+// sees it: one pass, nothing kept but a count.
+void checkNesting(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                throw TemplateError("line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1),
+                                    "lists and objects are nested more than " + std::to_string(limit) + " deep");
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+}
+
+} // namespace
+
 json TemplateLoader::parse(std::string_view text) {
+    checkNesting(text, kMaxNesting);
     try {
         return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
@@ -41,7 +88,7 @@ json TemplateLoader::parse(std::string_view text) {
 
 SceneObject& TemplateLoader::build(const json& document, const std::string& defaultName) {
     try {
-        SceneObject& root = buildObject(document, nullptr, "", defaultName);
+        SceneObject& root = buildObject(document, nullptr, "", defaultName, 1);
         // Steps added while running these (none today) would run too.
         for (std::size_t i = 0; i < later_.size(); ++i) later_[i]();
         later_.clear();
@@ -58,8 +105,11 @@ SceneObject& TemplateLoader::build(const json& document, const std::string& defa
 }
 
 SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, const std::string& where,
-                                         const std::string& defaultName) {
+                                         const std::string& defaultName, int depth) {
     if (!node.is_object()) mismatch(*this, where, "an object", node);
+    if (depth > kMaxObjectDepth) {
+        fail(where, "objects are nested more than " + std::to_string(kMaxObjectDepth) + " deep (through \"children\")");
+    }
 
     std::string name = defaultName;
     if (auto it = node.find("name"); it != node.end()) {
@@ -85,17 +135,22 @@ SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, 
         } else if (key == "position") {
             Vec3 p;
             FieldCodec<Vec3>::load(p, v, *this, place);
+            kPositionBounds.check(p, *this, place);
             object->setLocalPosition(p);
         } else if (key == "rotation") {
-            object->setLocalRotation(field_detail::number(v, *this, place));
+            const float degrees = field_detail::number(v, *this, place);
+            kRotationBounds.check(degrees, *this, place);
+            object->setLocalRotation(degrees);
         } else if (key == "scale") {
             if (v.is_number()) {
                 const float s = v.get<float>();
+                kScaleBounds.check(s, *this, place);
                 object->setLocalScale({s, s, s});
             } else {
                 Vec3 s;
                 FieldCodec<Vec3>::load(s, v, *this, place);
                 if (v.size() == 2) s.z = 1;
+                kScaleBounds.check(s, *this, place);
                 object->setLocalScale(s);
             }
         } else if (key == "components") {
@@ -103,7 +158,7 @@ SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, 
             for (std::size_t i = 0; i < v.size(); ++i) buildComponent(v[i], *object, at(place, i));
         } else if (key == "children") {
             if (!v.is_array()) mismatch(*this, place, "a list of objects", v);
-            for (std::size_t i = 0; i < v.size(); ++i) buildObject(v[i], object, at(place, i), "Object");
+            for (std::size_t i = 0; i < v.size(); ++i) buildObject(v[i], object, at(place, i), "Object", depth + 1);
         } else {
             fail(place, "unknown key \"" + key +
                             "\" (an object has name, tag, active, position, rotation, scale, "

@@ -32,7 +32,14 @@ public:
     // `assets` resolves asset references; without one every asset reference fails.
     TemplateLoader(Scene& scene, const ResourceStore* assets);
 
-    // Parses JSON text; a syntax error throws TemplateError at "line L, column C".
+    // Lists and objects nest at most this deep in a file, and objects (through
+    // "children") at most kMaxObjectDepth deep; deeper ones are refused, so neither
+    // the stack nor the places named in messages can grow without bound.
+    static constexpr int kMaxNesting = 100;
+    static constexpr int kMaxObjectDepth = 32;
+
+    // Parses JSON text; a syntax error or nesting beyond kMaxNesting throws TemplateError
+    // at "line L, column C".
     static nlohmann::json parse(std::string_view text);
 
     // Builds the tree described by `document`; the root is named `defaultName`
@@ -45,7 +52,7 @@ public:
 
 private:
     SceneObject& buildObject(const nlohmann::json& node, SceneObject* parent, const std::string& where,
-                             const std::string& defaultName);
+                             const std::string& defaultName, int depth);
     void buildComponent(const nlohmann::json& entry, SceneObject& object, const std::string& where);
 
     Scene& scene_;

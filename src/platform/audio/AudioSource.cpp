@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioWavInfo.h"
@@ -64,7 +65,11 @@ void AudioSource::startVoice(Voice voice) {
     }
     voice.startFrame = e.time().frameCount();
     const bool loops = !voice.oneShot && loop;
-    e.record("sound", {{"clip", voice.clip.path}, {"source", object().name()}, {"loop", loops}, {"muted", mute}});
+    e.record("sound", {{"clip", voice.clip.path},
+                       {"source", object().name()},
+                       {"loop", loops},
+                       {"muted", mute},
+                       {"volume", std::round(voice.volumeScale * 1000.0) / 1000.0}});
     voices_.push_back(std::move(voice));
     if (system) system->voiceStarted(*this, voices_.back());
 }

@@ -57,6 +57,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/ComponentType.h"
+#include "platform/core/FieldBounds.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/FieldInfo.h"
 
@@ -71,6 +72,20 @@ public:
     class Definition {
     public:
         explicit Definition(ComponentType& type) : type_(&type) {}
+
+        // A field whose numbers must stay within `bounds` (see FieldBounds).
+        template <class M, class C>
+        requires std::is_base_of_v<C, T> Definition& field(std::string name, M C::*member, FieldBounds bounds) {
+            field(std::move(name), member);
+            FieldInfo& info = type_->fields.back();
+            info.load = [member, bounds](Component& c, const nlohmann::json& v, LoadContext& ctx,
+                                         const std::string& where) {
+                M& value = static_cast<C&>(static_cast<T&>(c)).*member;
+                FieldCodec<M>::load(value, v, ctx, where);
+                bounds.check(value, ctx, where);
+            };
+            return *this;
+        }
 
         template <class M, class C>
         requires std::is_base_of_v<C, T> Definition& field(std::string name, M C::*member) {

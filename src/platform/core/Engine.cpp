@@ -91,7 +91,8 @@ void Engine::runFrame(Ticks realStep) {
     time_.realTicks_ += realStep;
     publishedRealTicks_.store(time_.realTicks_, std::memory_order_relaxed);
     publishedFrame_.store(time_.frame_, std::memory_order_relaxed);
-    Ticks gameStep = time_.timeScale_ == 1.0f
+    Ticks gameStep = time_.held() ? 0
+                     : time_.timeScale_ == 1.0f
                          ? realStep
                          : static_cast<Ticks>(std::llround(static_cast<double>(realStep) * time_.timeScale_));
     gameStep = std::min(gameStep, kMaxFrameGameTicks);

@@ -12,6 +12,14 @@ constexpr Ticks kTicksPerSecond = 3'600'000'000LL;
 constexpr Ticks kPhysicsStepTicks = kTicksPerSecond / 50; // 0.02 s
 constexpr Ticks kMaxFrameGameTicks = kTicksPerSecond / 3; // a frame advances game time by at most 1/3 s
 
+// The latest moment the clocks can name: about 31 years. Ticks reach their limit near
+// 2.56e9 s, so any time at or below this, plus one longest frame step, still fits.
+constexpr double kMaxClockSeconds = 1e9;
+constexpr Ticks kMaxClockTicks = static_cast<Ticks>(kMaxClockSeconds) * kTicksPerSecond;
+// The longest frame step a run may ask for (--frame-dt): one hour.
+constexpr double kMaxFrameSeconds = 3600;
+
+// Seconds beyond ±kMaxClockSeconds (and NaN) are clamped to the clock's ends.
 Ticks secondsToTicks(double seconds);
 inline double ticksToSeconds(Ticks t) { return static_cast<double>(t) / static_cast<double>(kTicksPerSecond); }
 
@@ -32,6 +40,15 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
+    // While held, game time stands still whatever the scale (something covers the
+    // whole game, such as a full-screen advert); it goes on from where it stood
+    // once released. Counted: each hold needs a release.
+    bool held() const { return holds_ > 0; }
+    void hold() { ++holds_; }
+    void release() {
+        if (holds_ > 0) --holds_;
+    }
+
     std::uint64_t frameCount() const { return frame_; }
     std::uint64_t physicsStepCount() const { return stepsBegun_; }
 
@@ -47,6 +64,7 @@ private:
     Ticks frameRealTicks_ = 0;
     Ticks physicsAccumulator_ = 0;
     float timeScale_ = 1.0f;
+    int holds_ = 0;
     std::uint64_t frame_ = 0;
     std::uint64_t stepsBegun_ = 0;
     bool inPhysicsStep_ = false;

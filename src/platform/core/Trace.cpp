@@ -34,8 +34,17 @@ Trace::Trace(std::filesystem::path path, std::FILE* file) : path_(std::move(path
 Trace::~Trace() {
     // Once removeSink returns no log line is being written to us: Log calls its sinks
     // under its own lock.
+    close();
+}
+
+void Trace::close() {
     detachFromLog();
-    std::fclose(file_);
+    std::lock_guard lock(mutex_);
+    if (!file_) return;
+    if (std::fclose(std::exchange(file_, nullptr)) != 0 && !failed_) {
+        failed_ = true;
+        error_ = "cannot write trace file '" + path_.string() + "': " + std::strerror(errno);
+    }
 }
 
 void Trace::setClock(Clock now) {
@@ -64,7 +73,9 @@ void Trace::write(std::string_view kind, nlohmann::json fields) {
     if (clock_) stamp = clock_();
     std::string line = "{\"t\":" + dump(nlohmann::json(stamp.first)) + ",\"frame\":" + std::to_string(stamp.second) +
                        ",\"kind\":" + kindText + rest + "}\n";
+    if (!file_) return;
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+        if (!failed_) error_ = "cannot write trace file '" + path_.string() + "': " + std::strerror(errno);
         failed_ = true;
     }
 }
@@ -87,6 +98,11 @@ void Trace::detachFromLog() {
 bool Trace::good() const {
     std::lock_guard lock(mutex_);
     return !failed_;
+}
+
+std::string Trace::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 } // namespace engine

@@ -48,6 +48,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // False once a write to the file has failed (disk full, ...).
     bool good() const;
+    // What went wrong with the file, naming it; empty while good().
+    std::string error() const;
+    // Detaches from the log and closes the file, which reports a failure to write out
+    // the last lines through good(). Lines written afterwards are dropped.
+    void close();
 
 private:
     Trace(std::filesystem::path path, std::FILE* file);
@@ -58,6 +63,7 @@ private:
     std::FILE* file_;
     Clock clock_;
     bool failed_ = false;
+    std::string error_;
     int logSink_ = 0;
 };
 

@@ -1,14 +1,20 @@
 #include "platform/input/InputScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <locale.h>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
+
+#include "platform/core/Time.h"
 
 namespace engine {
 
@@ -80,22 +86,71 @@ std::vector<std::string_view> words(std::string_view text) {
     return out;
 }
 
+// A number word as read: its value, or why it has none.
+struct Number {
+    std::optional<double> value;
+    bool tooSmall = false; // a well-formed number too close to 0 for a double (1e-400)
+};
+
+// Whether a number that from_chars found out of range is so small that it underflows.
+bool underflows(std::string_view text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(text);
+    return c != nullptr && std::fabs(strtod_l(copy.c_str(), nullptr, c)) < 1;
+}
+
 // Whole-word, locale-free; infinities and NaN are refused.
-std::optional<double> parseNumber(std::string_view text) {
+Number parseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value == 0 ? 0.0 : value;
+    Number number;
+    if (text.empty() || ptr != end) return number;
+    if (ec == std::errc::result_out_of_range) {
+        number.tooSmall = underflows(text);
+        return number;
+    }
+    if (ec != std::errc() || !std::isfinite(value)) return number;
+    number.value = value == 0 ? 0.0 : value;
+    return number;
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Echoed input is clipped and its control and non-ASCII bytes escaped, so a message
+// stays one short, printable line whatever the file holds.
+constexpr std::size_t kEchoLimit = 60;
+
+std::string quoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "'";
+    const std::size_t shown = std::min(text.size(), kEchoLimit);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "'";
+    if (shown < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
+    return out;
+}
+
+// The reason a number word was refused, for the field called `what`.
+std::string badNumber(const Number& number, const std::string& what, std::string_view word) {
+    if (number.tooSmall) return what + " " + quoted(word) + " is too close to 0 to be read as a number; write 0";
+    return what + " must be a number from 0 to 1, got " + quoted(word);
+}
 
 // Parses one line that is neither blank nor a comment. Returns the reason on failure.
 std::string parseLine(std::string_view line, ScriptEvent& event) {
     std::vector<std::string_view> w = words(line);
 
-    auto time = parseNumber(w[0]);
+    const Number timeWord = parseNumber(w[0]);
+    const std::optional<double>& time = timeWord.value;
+    if (timeWord.tooSmall) return "time " + quoted(w[0]) + " is too close to 0 to be read as a number; write 0";
     if (!time) {
         // "down 0.5 0.5": the time was left out.
         if (const Form* form = findForm(w[0])) {
@@ -104,6 +159,10 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
         return "expected a time in seconds, got " + quoted(w[0]);
     }
     if (*time < 0) return "time must not be negative, got " + quoted(w[0]);
+    if (*time > kMaxClockSeconds) {
+        return "time must be at most " + std::to_string(static_cast<long long>(kMaxClockSeconds)) + " seconds, got " +
+               quoted(w[0]);
+    }
     if (w.size() < 2) return "expected an event after the time, got " + quoted(line);
 
     const Form* form = findForm(w[1]);
@@ -121,10 +180,12 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     switch (form->kind) {
         case ScriptEvent::Kind::Down:
         case ScriptEvent::Kind::Move: {
-            auto x = parseNumber(w[2]);
-            auto y = parseNumber(w[3]);
-            if (!x || *x < 0 || *x > 1) return "X must be a number from 0 to 1, got " + quoted(w[2]);
-            if (!y || *y < 0 || *y > 1) return "Y must be a number from 0 to 1, got " + quoted(w[3]);
+            const Number xWord = parseNumber(w[2]);
+            const Number yWord = parseNumber(w[3]);
+            const auto& x = xWord.value;
+            const auto& y = yWord.value;
+            if (!x || *x < 0 || *x > 1) return badNumber(xWord, "X", w[2]);
+            if (!y || *y < 0 || *y > 1) return badNumber(yWord, "Y", w[3]);
             event.x = static_cast<float>(*x);
             event.y = static_cast<float>(*y);
             break;
@@ -167,7 +228,10 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             } else {
                 return "unknown gamepad axis " + quoted(w[2]) + " (expected left-x or left-y)";
             }
-            auto value = parseNumber(w[3]);
+            const Number valueWord = parseNumber(w[3]);
+            const auto& value = valueWord.value;
+            if (valueWord.tooSmall)
+                return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
             if (!value || *value < -1 || *value > 1) return "VALUE must be a number from -1 to 1, got " + quoted(w[3]);
             event.x = static_cast<float>(*value);
             break;
@@ -221,20 +285,37 @@ InputScript::Result InputScript::parseText(std::string_view text, std::string_vi
 
 InputScript::Result InputScript::parseFile(const std::filesystem::path& path) {
     Result failed;
+    auto fail = [&](const std::string& reason) {
+        failed.error = path.string() + ": " + reason;
+        return failed;
+    };
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        failed.error = path.string() + ": is a folder, not a script file";
-        return failed;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        failed.error = path.string() + ": cannot open: " + std::strerror(errno);
-        return failed;
-    }
-    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        failed.error = path.string() + ": cannot read: " + std::strerror(errno);
-        return failed;
+    if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not a script file");
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot open: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const std::string tooLarge =
+        "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB, too large for a script";
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes)
+        return fail(tooLarge);
+
+    // Read in pieces up to the limit: a device or pipe has no size to check first.
+    std::string contents;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::string("cannot read: ") + std::strerror(errno));
+        }
+        if (got == 0) break;
+        if (contents.size() + static_cast<std::size_t>(got) > kMaxFileBytes) return fail(tooLarge);
+        contents.append(buffer, static_cast<std::size_t>(got));
     }
     return parseText(contents, path.string());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ struct ScriptEvent {
 //   3.2 pad-up a              dpad-left, dpad-right, left-trigger, right-trigger)
 //   3.3 pad-axis left-x 0.9  (left-x or left-y, -1 to 1, y down)
 //
-// Times never go backwards. The first fault ends the parse with "FILE:LINE: reason".
+// Times never go backwards and stay within the game clock's range. The first fault ends
+// the parse with "FILE:LINE: reason"; words from the file are echoed clipped and escaped.
 class InputScript {
 public:
     struct Result {
@@ -59,6 +61,9 @@ public:
 
         bool ok() const { return error.empty(); }
     };
+
+    // The largest script file read; a longer one (or an endless device) is refused.
+    static constexpr std::uint64_t kMaxFileBytes = 32ull << 20;
 
     static Result parseFile(const std::filesystem::path& path);
     // displayName stands for the file in messages.

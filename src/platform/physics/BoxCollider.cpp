@@ -6,7 +6,7 @@ namespace engine {
 
 const bool BoxCollider::registered_ = [] {
     auto d = ComponentRegistry::define<BoxCollider>("BoxCollider");
-    withColliderFields(d).field("size", &BoxCollider::size_);
+    withColliderFields(d).field("size", &BoxCollider::size_, kExtent);
     return true;
 }();
 

@@ -8,7 +8,7 @@ namespace engine {
 
 const bool CircleCollider::registered_ = [] {
     auto d = ComponentRegistry::define<CircleCollider>("CircleCollider");
-    withColliderFields(d).field("radius", &CircleCollider::radius_);
+    withColliderFields(d).field("radius", &CircleCollider::radius_, {0, 1e4f});
     return true;
 }();
 

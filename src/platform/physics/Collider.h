@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/FieldBounds.h"
 #include "platform/core/Math.h"
 
 class b2Body;
@@ -75,15 +76,18 @@ protected:
     // Subclasses call this when their geometry changes.
     void shapeChanged();
 
+    // How far from its object a shape's numbers may reach, in world units.
+    static constexpr FieldBounds kExtent{-1e4f, 1e4f};
+
     // Adds the fields every collider has to a collider type's registration for
     // templates: offset, isTrigger, friction, restitution, density.
     template <class Definition>
     static Definition& withColliderFields(Definition& d) {
-        d.field("offset", &Collider::offset_)
+        d.field("offset", &Collider::offset_, kExtent)
             .field("isTrigger", &Collider::trigger_)
-            .field("friction", &Collider::friction_)
-            .field("restitution", &Collider::restitution_)
-            .field("density", &Collider::density_);
+            .field("friction", &Collider::friction_, {0, 1e3f})
+            .field("restitution", &Collider::restitution_, {0, 1e3f})
+            .field("density", &Collider::density_, {0, 1e6f});
         return d;
     }
 

@@ -6,7 +6,7 @@ namespace engine {
 
 const bool EdgeCollider::registered_ = [] {
     auto d = ComponentRegistry::define<EdgeCollider>("EdgeCollider");
-    withColliderFields(d).field("points", &EdgeCollider::points_);
+    withColliderFields(d).field("points", &EdgeCollider::points_, kExtent);
     return true;
 }();
 

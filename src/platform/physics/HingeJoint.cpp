@@ -17,16 +17,16 @@ b2RevoluteJoint* revolute(b2Joint* j) { return static_cast<b2RevoluteJoint*>(j);
 
 const bool HingeJoint::registered_ = ComponentRegistry::define<HingeJoint>("HingeJoint")
                                          .field("connectedBody", &HingeJoint::connectedBody_)
-                                         .field("anchor", &HingeJoint::anchor_)
-                                         .field("connectedAnchor", &HingeJoint::connectedAnchor_)
+                                         .field("anchor", &HingeJoint::anchor_, {-1e4f, 1e4f})
+                                         .field("connectedAnchor", &HingeJoint::connectedAnchor_, {-1e4f, 1e4f})
                                          .field("autoConfigureConnectedAnchor", &HingeJoint::autoConnectedAnchor_)
                                          .field("enableCollision", &HingeJoint::enableCollision_)
                                          .field("useLimits", &HingeJoint::useLimits_)
-                                         .field("lowerAngle", &HingeJoint::lowerAngle_)
-                                         .field("upperAngle", &HingeJoint::upperAngle_)
+                                         .field("lowerAngle", &HingeJoint::lowerAngle_, {-1e5f, 1e5f})
+                                         .field("upperAngle", &HingeJoint::upperAngle_, {-1e5f, 1e5f})
                                          .field("useMotor", &HingeJoint::useMotor_)
-                                         .field("motorSpeed", &HingeJoint::motorSpeed_)
-                                         .field("maxMotorTorque", &HingeJoint::maxMotorTorque_);
+                                         .field("motorSpeed", &HingeJoint::motorSpeed_, {-1e6f, 1e6f})
+                                         .field("maxMotorTorque", &HingeJoint::maxMotorTorque_, {0, 1e9f});
 
 HingeJoint::~HingeJoint() {
     if (world_) world_->removeJoint(*this);

@@ -103,12 +103,16 @@ public:
     std::size_t bodyCount() const;
     std::size_t contactCount() const;
 
+    // The simulation beneath the world, for code that looks under the engine
+    // (the tests' replica copies its bodies, shapes and joints). Read it only:
+    // the world's bookkeeping does not see changes made behind its back.
+    b2World& nativeWorld() { return *world_; }
+
 private:
     friend class PhysicsListener;
     friend class Rigidbody;
     friend class Collider;
     friend class HingeJoint;
-    friend class PhysicsReplica;
 
     enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
     struct Delivery {

@@ -10,7 +10,7 @@ namespace engine {
 
 const bool PolygonCollider::registered_ = [] {
     auto d = ComponentRegistry::define<PolygonCollider>("PolygonCollider");
-    withColliderFields(d).field("points", &PolygonCollider::points_);
+    withColliderFields(d).field("points", &PolygonCollider::points_, kExtent);
     return true;
 }();
 

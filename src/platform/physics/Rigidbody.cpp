@@ -29,12 +29,12 @@ const bool Rigidbody::registered_ =
          {FreezeAll, "FreezeAll"}}) &&
     ComponentRegistry::define<Rigidbody>("Rigidbody")
         .field("bodyType", &Rigidbody::type_)
-        .field("gravityScale", &Rigidbody::gravityScale_)
-        .field("mass", &Rigidbody::mass_)
+        .field("gravityScale", &Rigidbody::gravityScale_, {-1000, 1000})
+        .field("mass", &Rigidbody::mass_, {0, 1e6f})
         .field("useAutoMass", &Rigidbody::useAutoMass_)
-        .field("inertia", &Rigidbody::inertia_)
-        .field("linearDamping", &Rigidbody::linearDamping_)
-        .field("angularDamping", &Rigidbody::angularDamping_)
+        .field("inertia", &Rigidbody::inertia_, {0, 1e9f})
+        .field("linearDamping", &Rigidbody::linearDamping_, {0, 1e4f})
+        .field("angularDamping", &Rigidbody::angularDamping_, {0, 1e4f})
         .field("constraints", &Rigidbody::constraints_)
         .field("bullet", &Rigidbody::bullet_)
         .field("startAwake", &Rigidbody::startAwake_);

@@ -110,6 +110,11 @@ public:
     // The colliders that make up this body's shape.
     const std::vector<Collider*>& attachedColliders() const { return colliders_; }
 
+    // Gives `copy`, this body's copy in a simulation of its own (the tests' replica
+    // of the physics world), the mass this body has: the set mass with its shapes'
+    // inertia scaled alike, or the shapes' own mass under auto mass.
+    void giveMassTo(b2Body* copy) const { fitMass(copy, mass_, useAutoMass_, inertia_); }
+
     void onEnable() override;
     void onDisable() override;
 
@@ -117,7 +122,6 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
     friend class HingeJoint;
-    friend class PhysicsReplica;
     static const bool registered_;
 
     void applyMass();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/render/PngFile.h"
 #include "platform/render/TextureCache.h"
 
 namespace engine {
@@ -50,11 +51,7 @@ bool OffscreenTarget::savePng(const std::string& path, std::string& error) const
         return false;
     }
     SDL_RenderFlush(renderer_);
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        error = std::string("cannot write ") + path + " (" + IMG_GetError() + ")";
-        return false;
-    }
-    return true;
+    return PngFile::write(surface_, path, error);
 }
 
 } // namespace engine

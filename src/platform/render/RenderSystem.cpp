@@ -16,6 +16,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -137,9 +138,8 @@ bool RenderSystem::writeScreenshot(std::string& error) {
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
     if (!ok) {
         error = std::string("cannot read the window's pixels (") + SDL_GetError() + ")";
-    } else if (IMG_SavePNG(surface, shotFile_.c_str()) != 0) {
-        error = "cannot write " + shotFile_ + " (" + IMG_GetError() + ")";
-        ok = false;
+    } else {
+        ok = PngFile::write(surface, shotFile_, error);
     }
     SDL_FreeSurface(surface);
     return ok;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,36 @@ SDL_Surface* toRgba(SDL_Surface* surface) {
     return converted;
 }
 
+// One length attribute of the <svg> tag, in whole pixels: a plain or "px"
+// number. Zero when the attribute is missing or written in any other way.
+int svgPixelLength(const std::string& tag, const char* name) {
+    const std::regex attribute(std::string(R"re((?:^|\s))re") + name +
+                               R"re(\s*=\s*["']\s*(\d+)(?:\.0*)?\s*(?:px)?\s*["'])re");
+    std::smatch m;
+    if (!std::regex_search(tag, m, attribute)) return 0;
+    const std::string digits = m.str(1);
+    if (digits.size() > 6) return 0;
+    return std::stoi(digits);
+}
+
 } // namespace
+
+bool SpriteSource::svgSizeFromTag(const std::string& svg, int& width, int& height) {
+    std::size_t open = svg.find("<svg");
+    while (open != std::string::npos && open + 4 < svg.size() &&
+           !std::isspace(static_cast<unsigned char>(svg[open + 4])))
+        open = svg.find("<svg", open + 4);
+    if (open == std::string::npos) return false;
+    const std::size_t end = svg.find('>', open);
+    if (end == std::string::npos || svg.rfind("</svg>") == std::string::npos) return false;
+    const std::string tag = svg.substr(open + 4, end - open - 4);
+    const int w = svgPixelLength(tag, "width");
+    const int h = svgPixelLength(tag, "height");
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 SpriteSource::~SpriteSource() {
     if (bitmap_) SDL_FreeSurface(bitmap_);
@@ -60,6 +90,11 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
         }
         source->svgText_ =
             withPercentGradients(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        source->vector_ = true;
+        // Most files say their size in pixels on the <svg> tag; those are
+        // rasterised only when drawn. Any other way of giving the size is left
+        // to the rasteriser to work out.
+        if (svgSizeFromTag(source->svgText_, source->width_, source->height_)) return source;
         SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
         SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
         if (rw) SDL_RWclose(rw);
@@ -68,7 +103,6 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
             if (natural) SDL_FreeSurface(natural);
             return nullptr;
         }
-        source->vector_ = true;
         source->width_ = natural->w;
         source->height_ = natural->h;
         SDL_FreeSurface(natural);
@@ -139,7 +173,7 @@ void SpriteSource::clearAll() {
 }
 
 SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, bool flipX, bool flipY) const {
-    if (!vector_) return nullptr;
+    if (!vector_ || undrawable_) return nullptr;
     w = std::max(1, w);
     h = std::max(1, h);
     // The drawing inside the file's own <svg> element, and the view box it is drawn in.
@@ -175,13 +209,14 @@ SDL_Surface* SpriteSource::rasterizeTurned(int w, int h, int clockwiseDegrees, b
     if (!rw) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, tw, th);
     SDL_RWclose(rw);
-    return toRgba(surface);
+    return drawn(surface);
 }
 
 SDL_Surface* SpriteSource::rasterize(int w, int h) const {
     if (!vector_) {
         return bitmap_ ? SDL_ConvertSurfaceFormat(bitmap_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     }
+    if (undrawable_) return nullptr;
     w = std::max(1, w);
     h = std::max(1, h);
     // The SVG loader keeps the picture's proportions inside the box it is given, so
@@ -193,7 +228,16 @@ SDL_Surface* SpriteSource::rasterize(int w, int h) const {
     if (!rw) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, boxW, boxH);
     SDL_RWclose(rw);
-    return toRgba(surface);
+    return drawn(surface);
+}
+
+// A file whose size was read from its tag is first drawn here; one that cannot
+// be drawn is reported once and not tried again.
+SDL_Surface* SpriteSource::drawn(SDL_Surface* surface) const {
+    if (surface) return toRgba(surface);
+    if (!undrawable_) Log::error("Sprite file is not a drawable SVG: " + file_.string() + " (" + IMG_GetError() + ")");
+    undrawable_ = true;
+    return nullptr;
 }
 
 } // namespace engine

@@ -10,7 +10,8 @@ namespace engine {
 
 // The decoded contents of one sprite file, shared by every renderer: an SVG's text
 // (rasterised on demand at the size it is drawn) or a bitmap's pixels. The natural
-// size is the file's own size in pixels (an SVG's width and height).
+// size is the file's own size in pixels (an SVG's width and height), read from the
+// SVG's <svg> tag without drawing it where the tag says it plainly.
 class SpriteSource {
 public:
     ~SpriteSource();
@@ -47,14 +48,20 @@ public:
     // percentages right, so fractions are written as percentages.
     static std::string withPercentGradients(const std::string& svg);
 
+    // The size an SVG gives in whole pixels on its <svg> tag ("width" and
+    // "height", plain or "px"); false when it gives it any other way or not at all.
+    static bool svgSizeFromTag(const std::string& svg, int& width, int& height);
+
 private:
     SpriteSource() = default;
     static std::shared_ptr<SpriteSource> load(const std::filesystem::path& file);
+    SDL_Surface* drawn(SDL_Surface* surface) const;
 
     std::filesystem::path file_;
     std::string svgText_;
     SDL_Surface* bitmap_ = nullptr;
     bool vector_ = false;
+    mutable bool undrawable_ = false; // an SVG the rasteriser could not draw
     int width_ = 0;
     int height_ = 0;
 };

@@ -50,8 +50,21 @@ void HouseAdOverlay::lateUpdate() { sync(); }
 void HouseAdOverlay::sync() {
     const AdNetwork::Screen screen = network_.screen();
     if (SceneObject* o = fullScreen_.get(); o && o->activeSelf() != screen.showing) o->setActive(screen.showing);
+    if (holdingTime_ != screen.showing) {
+        holdingTime_ = screen.showing;
+        if (holdingTime_) {
+            engine().time().hold();
+        } else {
+            engine().time().release();
+        }
+    }
     if (SceneObject* o = banner_.get(); o && o->activeSelf() != screen.bannerVisible)
         o->setActive(screen.bannerVisible);
+}
+
+void HouseAdOverlay::onDestroy() {
+    if (holdingTime_) engine().time().release();
+    holdingTime_ = false;
 }
 
 } // namespace engine

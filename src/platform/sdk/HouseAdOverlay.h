@@ -12,7 +12,9 @@ class SceneObject;
 // one, the full-screen advert (which captures all input while it is up, so no press
 // reaches the play field or the screens beneath) and the banner strip. Each is up
 // only while the network shows it. A press on the full-screen advert's close button
-// closes it; a press on the banner opens it.
+// closes it; a press on the banner opens it. The full-screen advert covers the
+// game, which stands still behind it: game time is held from the frame after it
+// comes up until it has gone.
 class HouseAdOverlay : public Component {
 public:
     static constexpr int kSortingOrder = 1'000'000;
@@ -25,6 +27,7 @@ public:
     void awake() override;
     void update() override;
     void lateUpdate() override;
+    void onDestroy() override;
 
 private:
     void sync();
@@ -32,6 +35,7 @@ private:
     AdNetwork& network_;
     Ref<SceneObject> fullScreen_;
     Ref<SceneObject> banner_;
+    bool holdingTime_ = false;
 };
 
 } // namespace engine

@@ -1,10 +1,12 @@
 #include "platform/sdk/LocalNotifications.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/storage/SettingsStore.h"
 
 namespace engine {
@@ -15,7 +17,62 @@ using nlohmann::json;
 
 json readJson(const SettingsStore& store, const char* key, json::value_t type) {
     json v = json::parse(store.getString(key), nullptr, false);
+    if (v.is_discarded()) return json(type);
     return v.type() == type ? v : json(type);
+}
+
+// One field of a stored entry: absent gives the fallback, a value of another kind makes
+// the whole entry unusable (false).
+bool readText(const json& entry, const char* key, std::string& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return true;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool readId(const json& entry, int& out) {
+    auto it = entry.find("id");
+    if (it == entry.end()) return true;
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= INT32_MAX) {
+        out = static_cast<int>(it->get<std::int64_t>());
+        return true;
+    }
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() <= INT32_MAX) {
+        out = static_cast<int>(it->get<std::uint64_t>());
+        return true;
+    }
+    return false;
+}
+
+bool readFlag(const json& entry, const char* key, bool& out) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return true;
+    if (!it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+// The stored reminder list, read field by field; `dropped` counts entries that could not be
+// read (a value of the wrong kind, a fire time that is no time).
+std::vector<LocalNotifications::Stored> readList(const SettingsStore& store, int& dropped) {
+    std::vector<LocalNotifications::Stored> list;
+    dropped = 0;
+    for (const json& e : readJson(store, LocalNotifications::kListKey, json::value_t::array)) {
+        LocalNotifications::Stored n;
+        std::string fireText;
+        const bool readable = e.is_object() && readId(e, n.id) && readText(e, "title", n.title) &&
+                              readText(e, "text", n.text) && readText(e, "fire", fireText) &&
+                              readText(e, "channel", n.channel) && readFlag(e, "displayed", n.displayed);
+        const auto fire = readable ? LocalClock::parse(fireText) : std::nullopt;
+        if (!fire) {
+            ++dropped; // a line we cannot read or place in time can never be shown
+            continue;
+        }
+        n.fireTime = *fire;
+        list.push_back(std::move(n));
+    }
+    return list;
 }
 
 Notifications::Importance importanceFrom(const std::string& name) {
@@ -34,7 +91,16 @@ json toJson(const LocalNotifications::Stored& n) {
 
 } // namespace
 
-LocalNotifications::LocalNotifications(SettingsStore& store, Engine* engine) : store_(store), engine_(engine) {}
+LocalNotifications::LocalNotifications(SettingsStore& store, Engine* engine) : store_(store), engine_(engine) {
+    // A stored list with entries that cannot be read is mended once, keeping the rest.
+    int dropped = 0;
+    auto list = readList(store_, dropped);
+    if (dropped > 0) {
+        Log::warning("Stored reminders: " + std::to_string(dropped) + " damaged " +
+                     (dropped == 1 ? "entry" : "entries") + " dropped, " + std::to_string(list.size()) + " kept");
+        save(list);
+    }
+}
 
 void LocalNotifications::trace(const char* event, const Stored* n) {
     if (!engine_) return;
@@ -45,21 +111,8 @@ void LocalNotifications::trace(const char* event, const Stored* n) {
 }
 
 std::vector<LocalNotifications::Stored> LocalNotifications::all() const {
-    std::vector<Stored> list;
-    for (const json& e : readJson(store_, kListKey, json::value_t::array)) {
-        if (!e.is_object()) continue;
-        const auto fire = LocalClock::parse(e.value("fire", std::string()));
-        if (!fire) continue; // a line we cannot place in time can never be shown
-        Stored n;
-        n.id = e.value("id", 0);
-        n.title = e.value("title", std::string());
-        n.text = e.value("text", std::string());
-        n.fireTime = *fire;
-        n.channel = e.value("channel", std::string());
-        n.displayed = e.value("displayed", false);
-        list.push_back(std::move(n));
-    }
-    return list;
+    int dropped = 0;
+    return readList(store_, dropped);
 }
 
 std::vector<LocalNotifications::Stored> LocalNotifications::scheduled() const {
@@ -73,9 +126,12 @@ std::vector<Notifications::Channel> LocalNotifications::channels() const {
     const json table = readJson(store_, kChannelsKey, json::value_t::object);
     for (auto it = table.begin(); it != table.end(); ++it) {
         if (!it.value().is_object()) continue;
-        list.push_back({it.key(), it.value().value("name", std::string()),
-                        importanceFrom(it.value().value("importance", std::string())),
-                        it.value().value("description", std::string())});
+        std::string name, importance, description;
+        if (!readText(it.value(), "name", name) || !readText(it.value(), "importance", importance) ||
+            !readText(it.value(), "description", description)) {
+            continue;
+        }
+        list.push_back({it.key(), name, importanceFrom(importance), description});
     }
     return list;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -79,16 +80,13 @@ std::string errorText(sqlite3* db, int rc) {
     return sqlite3_errstr(rc);
 }
 
-// Errors that say nothing about the file's contents: the file is fine, we just cannot use it
-// right now. Such a file is left where it is.
-bool isPassing(int rc) {
+// Errors that say the file's contents are not a settings database. Every other error (a
+// full disk, an I/O error, a lock, missing permissions) says nothing about the file: it
+// is left where it is.
+bool isDamage(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
-        case SQLITE_READONLY: return true;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return true;
         default: return false;
     }
 }
@@ -128,6 +126,30 @@ struct Attempt {
     std::string reason;
 };
 
+// Checks that the file's settings table is the one this store makes: a table of another
+// shape (no primary key, say) would take every write as a new row. Returns the problem.
+std::string schemaProblem(sqlite3* db, int& rc) {
+    std::string sql;
+    rc = queryText(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings'", &sql);
+    if (rc != SQLITE_OK) return errorText(db, rc);
+    if (sql.empty()) return "there is no settings table";
+    if (sql != kCreateTable) return "the settings table is not the expected one";
+    return {};
+}
+
+// Prepares the statements the store keeps.
+int prepareAll(Connection& c) {
+    sqlite3* db = c.db.get();
+    int rc = SQLITE_OK;
+    if ((rc = prepare(db, kSelectSql, c.select)) != SQLITE_OK ||
+        (rc = prepare(db, kUpsertSql, c.upsert)) != SQLITE_OK ||
+        (rc = prepare(db, kDeleteSql, c.remove)) != SQLITE_OK ||
+        (rc = prepare(db, kDeleteAllSql, c.removeAll)) != SQLITE_OK) {
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
 // Opens and checks one database. `existed` tells whether the file was there before, which
 // decides whether an error means a damaged file or a place where no file can be made.
 Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
@@ -150,7 +172,7 @@ Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
     };
     auto failOn = [&](int rc) {
         std::string reason = errorText(c.db.get(), rc);
-        return fail(existed && !isPassing(rc) ? Failure::Damaged : Failure::Unavailable, std::move(reason));
+        return fail(existed && isDamage(rc) ? Failure::Damaged : Failure::Unavailable, std::move(reason));
     };
 
     sqlite3* raw = nullptr;
@@ -181,6 +203,9 @@ Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
         if (check != "ok") {
             return fail(Failure::Damaged, "integrity check: " + check);
         }
+        std::string problem = schemaProblem(db, rc);
+        if (rc != SQLITE_OK) return failOn(rc);
+        if (!problem.empty()) return fail(Failure::Damaged, problem);
     }
     if (!inMemory) {
         if ((rc = queryText(db, "PRAGMA journal_mode=WAL", nullptr)) != SQLITE_OK ||
@@ -191,13 +216,7 @@ Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
     if (fresh && (rc = queryText(db, kCreateTable, nullptr)) != SQLITE_OK) {
         return failOn(rc);
     }
-    if ((rc = prepare(db, kSelectSql, c.select)) != SQLITE_OK ||
-        (rc = prepare(db, kUpsertSql, c.upsert)) != SQLITE_OK ||
-        (rc = prepare(db, kDeleteSql, c.remove)) != SQLITE_OK ||
-        (rc = prepare(db, kDeleteAllSql, c.removeAll)) != SQLITE_OK) {
-        if (existed && !isPassing(rc)) {
-            return fail(Failure::Damaged, "no usable settings table (" + errorText(db, rc) + ")");
-        }
+    if ((rc = prepareAll(c)) != SQLITE_OK) {
         return failOn(rc);
     }
     if ((rc = queryText(db, "SELECT count(*) FROM settings", nullptr)) != SQLITE_OK) {
@@ -215,6 +234,73 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
 bool pathTaken(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// The path written into a "file:" URI: characters that mean something there are escaped.
+std::string uriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Reads an intact file that cannot be opened for writing (a full disk, no permission to
+// write) into an in-memory database, leaving the file untouched. Fails with the reason.
+Attempt readIntoMemory(const std::string& name) {
+    Attempt attempt;
+    auto fail = [&](std::string reason) {
+        attempt.connection = Connection{};
+        attempt.failure = Failure::Unavailable;
+        attempt.reason = std::move(reason);
+        return std::move(attempt);
+    };
+    // A plain read-only open still needs to make the log's index file, which a full disk
+    // refuses. Without a log beside it the file alone holds every value, and it can be
+    // read as it lies, without the index.
+    std::error_code ec;
+    const auto logSize = std::filesystem::file_size(name + "-wal", ec);
+    const bool logLeft = !ec && logSize > 0;
+    DbPtr source;
+    int rc = SQLITE_OK;
+    std::string check;
+    for (const bool asItLies : {false, true}) {
+        if (asItLies && logLeft) break;
+        sqlite3* raw = nullptr;
+        const std::string uri = asItLies ? "file:" + uriPath(name) + "?immutable=1" : name;
+        rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+        source.reset(raw);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(source.get(), 1);
+            rc = queryText(source.get(), "PRAGMA quick_check(1)", &check);
+        }
+        if (rc == SQLITE_OK) break;
+    }
+    if (rc != SQLITE_OK) return fail(errorText(source.get(), rc));
+    if (check != "ok") return fail("integrity check: " + check);
+    if (std::string problem = schemaProblem(source.get(), rc); !problem.empty()) return fail(problem);
+
+    sqlite3* raw = nullptr;
+    rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    attempt.connection.db.reset(raw);
+    if (rc != SQLITE_OK) return fail(errorText(raw, rc));
+    sqlite3* copy = attempt.connection.db.get();
+    sqlite3_extended_result_codes(copy, 1);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.get(), "main");
+    if (!backup) return fail(errorText(copy, SQLITE_ERROR));
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return fail(sqlite3_errstr(rc));
+    if ((rc = prepareAll(attempt.connection)) != SQLITE_OK) return fail(errorText(copy, rc));
+    return attempt;
 }
 
 // Renames without ever replacing a file already at `to`.
@@ -403,11 +489,31 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
     };
 
-    Attempt first = openConnection(name, pathTaken(file), false);
+    const bool existed = pathTaken(file);
+    if (existed && std::filesystem::status(file, ec).type() != std::filesystem::file_type::regular) {
+        // A FIFO or device would block or feed the database endless bytes; it is not ours to move.
+        return fallBackToMemory("The settings file " + name + " is not a regular file; it is left as it is and " +
+                                kInMemoryNote);
+    }
+
+    Attempt first = openConnection(name, existed, false);
     if (first.failure == Failure::None) {
         return make(first);
     }
     if (first.failure == Failure::Unavailable) {
+        if (existed) {
+            Attempt copy = readIntoMemory(name);
+            if (copy.failure == Failure::None) {
+                Log::warning("Could not open the settings file " + name + " for writing (" + first.reason +
+                             "); its settings were read and the file is left as it is, but changes in this run "
+                             "are kept in memory only and will not be saved");
+                auto impl = std::make_unique<Impl>();
+                impl->connection = std::move(copy.connection);
+                return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+            }
+            return fallBackToMemory("Could not open the settings file " + name + " (" + first.reason +
+                                    ") nor read it (" + copy.reason + "); it is left as it is and " + kInMemoryNote);
+        }
         return fallBackToMemory("Could not open the settings file " + name + " (" + first.reason + "); " +
                                 kInMemoryNote);
     }
@@ -435,8 +541,21 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     int value = defaultValue;
-    impl_->read(key, static_cast<int>(Kind::Int),
-                [&](sqlite3_stmt* row) { value = static_cast<int>(sqlite3_column_int64(row, 1)); });
+    std::optional<std::string> outOfRange;
+    impl_->read(key, static_cast<int>(Kind::Int), [&](sqlite3_stmt* row) {
+        const sqlite3_int64 stored = sqlite3_column_int64(row, 1);
+        if (sqlite3_column_type(row, 1) == SQLITE_INTEGER && stored >= std::numeric_limits<int>::min() &&
+            stored <= std::numeric_limits<int>::max()) {
+            value = static_cast<int>(stored);
+        } else {
+            const unsigned char* text = sqlite3_column_text(row, 1);
+            outOfRange = text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string("null");
+        }
+    });
+    if (outOfRange) {
+        Log::warning("The stored setting \"" + std::string(key) + "\" holds " + outOfRange->substr(0, 40) +
+                     ", which is not a whole number a setting can hold; it is treated as absent");
+    }
     return value;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/sdk/VirtualGamepad.h"
+#include "support/VirtualGamepad.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/physics/PhysicsReplica.h"
+#include "support/PhysicsReplica.h"
 
 #include <box2d/box2d.h>
 
@@ -36,12 +36,13 @@ std::vector<T*> oldestFirst(T* head, Next next) {
 } // namespace
 
 PhysicsReplica::PhysicsReplica(PhysicsWorld& source)
-    : world_(std::make_unique<b2World>(source.world_->GetGravity())), listener_(std::make_unique<Listener>(reports_)) {
+    : world_(std::make_unique<b2World>(source.nativeWorld().GetGravity())),
+      listener_(std::make_unique<Listener>(reports_)) {
     source.syncTransforms();
     world_->SetContactListener(listener_.get());
     std::unordered_map<const b2Body*, b2Body*> copyOf;
 
-    for (b2Body* b : oldestFirst(source.world_->GetBodyList(), [](b2Body* x) { return x->GetNext(); })) {
+    for (b2Body* b : oldestFirst(source.nativeWorld().GetBodyList(), [](b2Body* x) { return x->GetNext(); })) {
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
@@ -73,12 +74,12 @@ PhysicsReplica::PhysicsReplica(PhysicsWorld& source)
             copy->CreateFixture(&fd);
         }
         if (auto* rb = reinterpret_cast<const Rigidbody*>(b->GetUserData().pointer)) {
-            Rigidbody::fitMass(copy, rb->mass_, rb->useAutoMass_, rb->inertia_);
+            rb->giveMassTo(copy);
             bodies_[rb] = copy;
         }
     }
 
-    for (b2Joint* j : oldestFirst(source.world_->GetJointList(), [](b2Joint* x) { return x->GetNext(); })) {
+    for (b2Joint* j : oldestFirst(source.nativeWorld().GetJointList(), [](b2Joint* x) { return x->GetNext(); })) {
         if (j->GetType() != e_revoluteJoint) throw std::logic_error("physics replica: only hinge joints are copied");
         auto* r = static_cast<b2RevoluteJoint*>(j);
         b2RevoluteJointDef def;
