@@ -55,14 +55,14 @@ struct Game {
         engine::ResourceStore::setCurrent(store.get());
         services = std::make_unique<engine::LocalServices>(engine, *settings,
                                                            engine::LocalServices::Config{data, {}, {}, 7, true});
-        engine::Input::of(engine).setScreenSize(540, 960);
+        engine.system<engine::Input>().setScreenSize(540, 960);
         if (draw) {
             std::string error;
-            if (!engine::RenderSystem::of(engine).useOffscreen(540, 960, error)) {
+            if (!engine.system<engine::RenderSystem>().useOffscreen(540, 960, error)) {
                 problem = error;
                 return;
             }
-            engine::RenderSystem::of(engine).setDrawEveryFrame(true);
+            engine.system<engine::RenderSystem>().setDrawEveryFrame(true);
         }
         engine::Template* scene = store->findTemplate("Scenes/Main");
         if (!scene) return;

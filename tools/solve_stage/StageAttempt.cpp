@@ -65,7 +65,7 @@ AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, 
         }
         scene->instantiate(nullptr, true);
         watch = std::make_unique<EggWatch>(engine, rules, result);
-        engine.addSystem(watch.get());
+        engine.join(engine::SystemSlot::Observer, *watch);
     });
     result.ran = status == 0 && watch != nullptr;
     if (result.ending.empty()) result.ending = "time";

@@ -246,7 +246,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
-    if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
+    if (screenshot) engine->system<RenderSystem>().requestScreenshot(options.screenshotFile, *options.screenshotAt);
     int refused = 0; // set when the run cannot start; the drivers are gone before the teardown
     if (options.headless) {
         HeadlessDriver::Settings hs;
@@ -259,18 +259,18 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         if (options.frames) hs.stopAfterFrames = *options.frames;
         // The screen the game sees is the picture of a window of that size.
         const PixelRect picture = Letterbox::fit(width, height);
-        Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
+        engine->system<Input>().setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
         driver.setScript(std::move(script));
         if (screenshot) {
             std::string error;
-            if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
+            if (!engine->system<RenderSystem>().useOffscreen(width, height, error)) {
                 std::cerr << "sunnyside: --screenshot: " << error << "\n";
                 refused = 1;
             }
             // With no stop condition the run ends once the picture is written.
             if (!hs.stopAfter && !hs.stopAfterFrames) {
-                RenderSystem* render = &RenderSystem::of(*engine);
+                const RenderSystem* render = &engine->system<RenderSystem>();
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
@@ -302,7 +302,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     int status = 0;
     if (screenshot) {
-        const RenderSystem& render = RenderSystem::of(*engine);
+        const RenderSystem& render = engine->system<RenderSystem>();
         if (render.screenshotState() == RenderSystem::ShotState::Pending) {
             std::cerr << "sunnyside: --screenshot: the run ended at " << engine->time().unscaledTime()
                       << " s, before the frame at " << *options.screenshotAt << " s was drawn\n";

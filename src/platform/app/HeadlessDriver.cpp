@@ -27,7 +27,7 @@ std::uint64_t HeadlessDriver::run() {
             } else if (sink_) {
                 sink_(e);
             } else {
-                Input::of(engine_).pushScriptEvent(e);
+                engine_.system<Input>().pushScriptEvent(e);
             }
         }
         engine_.runFrame(settings_.frameStep);

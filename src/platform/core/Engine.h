@@ -3,20 +3,21 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/EngineSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SystemTable.h"
 #include "platform/core/Time.h"
 
 namespace engine {
-
-class EngineSystem;
 
 // The engine: the scene, the clocks, the routines and the frame loop that the
 // windowed and the headless drivers both call with their frame step.
@@ -45,8 +46,36 @@ public:
     // A number that differs for every engine made in this process.
     std::uint64_t runId() const { return runId_; }
 
-    void addSystem(EngineSystem* system);
-    void removeSystem(EngineSystem* system);
+    // The systems the engine owns (Input, ScreenInput, TweenSystem, AnimationSystem,
+    // RenderSystem; see the system table): made with the engine, the reference
+    // stays valid until the engine is destroyed, after the scene's teardown.
+    template <class T>
+    T& system() {
+        static_assert(systemRow(T::kSlot).owner == SystemOwner::Engine, "made by the application: use joined<T>()");
+        return static_cast<T&>(*owned_[slotIndex(T::kSlot)]);
+    }
+    template <class T>
+    const T& system() const {
+        return const_cast<Engine*>(this)->system<T>();
+    }
+
+    // Systems made by the application (the physics world, audio, video players, the
+    // outside services' stand-ins, observers of tools and tests) take part in the
+    // frame from join until leave, in the place the system table gives their slot.
+    // Joining twice changes nothing; leave returns whether it was there. Either may
+    // be called during a phase: a system joining a later slot of the running phase
+    // takes its turn in it, one that left takes no further turn.
+    void join(SystemSlot slot, EngineSystem& system);
+    bool leave(EngineSystem& system);
+    // The first joined system of type T (in T's slot) that has not left, or null.
+    template <class T>
+    T* joined() const {
+        static_assert(systemRow(T::kSlot).owner == SystemOwner::Application, "owned by the engine: use system<T>()");
+        for (EngineSystem* s : joined_[slotIndex(T::kSlot)]) {
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        }
+        return nullptr;
+    }
 
     // One frame: `realStep` ticks of real time have passed since the last one.
     void runFrame(Ticks realStep);
@@ -84,12 +113,20 @@ public:
 private:
     void deliverAppPause();
     void runStarts();
+    // Calls `turn` for every system of the phase, in the order of the system table.
+    template <class Turn>
+    void runPhase(FramePhase phase, Turn turn);
+    void dropLeftSystems();
 
     Time time_;
     RoutineScheduler routines_;
     Scene scene_;
     Random random_;
-    std::vector<EngineSystem*> systems_;
+    // Indexed by slot. Owned systems are made in the constructor and go after the
+    // scene's teardown; a joined system that leaves reads null until the frame ends.
+    std::unique_ptr<EngineSystem> owned_[kSystemSlotCount];
+    std::vector<EngineSystem*> joined_[kSystemSlotCount];
+    int phaseDepth_ = 0;
     std::vector<bool> pendingPause_;
     std::uint64_t runId_;
     int targetFrameRate_ = 30;

@@ -9,6 +9,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SystemTable.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ContactEvent.h"
 
@@ -52,10 +53,13 @@ struct RaycastHit {
 // A press of the primary pointer over a collider sends onTap to the components
 // of the collider's object (through the engine's Input and the main camera).
 //
-// Make one after the engine and destroy it before the engine goes; it adds itself
-// to the engine's systems. Components reach it with PhysicsWorld::of(engine()).
+// Make one after the engine and destroy it before the engine goes; it joins the
+// engine's frame (the physics row of the system table). Components reach it with
+// PhysicsWorld::of(engine()).
 class PhysicsWorld : public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::Physics;
+
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

@@ -53,12 +53,12 @@ FfmpegVideoPlayer::FfmpegVideoPlayer(Engine& engine, std::shared_ptr<const Video
     // The libraries' own chatter stays out of the game's output: a failure is our one line.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 FfmpegVideoPlayer::~FfmpegVideoPlayer() {
     join();
-    engine_.removeSystem(this);
+    engine_.leave(*this);
 }
 
 void FfmpegVideoPlayer::join() {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ class VideoCache;
 // Adds itself to the engine's systems and removes itself when it goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::Video;
+
     static constexpr int kMaxWidth = 640;
     static constexpr int kQueueFrames = 6;
     static constexpr int kReadTimeoutSeconds = 10;
