@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AnOverlayShownAfterTheQuestionWasAskedBlocksAtOnce) {
-    ScreenInput& screen = ScreenInput::of(engine);
+    ScreenInput& screen = engine.system<ScreenInput>();
     SceneObject* overlay = makeCanvas("Advert", 10, true);
     overlay->setActive(false);
     EXPECT_FALSE(screen.inputBlocked());
