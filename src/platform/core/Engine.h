@@ -118,17 +118,13 @@ public:
     bool headless() const { return headless_; }
     void setHeadless(bool h) { headless_ = h; }
 
-<<<<<<< HEAD
     // The stage a --stage run starts on at once (no loading screen, no menu);
     // 0 for a start through the menu.
     int directStage() const { return directStage_; }
     void setDirectStage(int stage) { directStage_ = stage > 0 ? stage : 0; }
 
-    // Observable events for the trace (no-op without one).
-=======
     // Observable events for the trace (no-op without one). Set the writer before the
     // first frame and leave it; record may then be called from any thread.
->>>>>>> h-i10
     using TraceWriter = std::function<void(std::string_view kind, const nlohmann::json& fields)>;
     void setTraceWriter(TraceWriter writer) { traceWriter_ = std::move(writer); }
     bool tracing() const { return static_cast<bool>(traceWriter_); }
