@@ -91,6 +91,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADI
   PATTERN README.md EXCLUDE)
 # Bound at load time and read-only after, as Debian's hardening asks.
 target_link_options(sunnyside PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(sunnyside_video PRIVATE -Wl,-z,relro,-z,now)
 install(FILES ${SUNNYSIDE_DESKTOP_OUT}/${SUNNYSIDE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${SUNNYSIDE_DESKTOP_OUT}/${SUNNYSIDE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${SUNNYSIDE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps

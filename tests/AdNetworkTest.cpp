@@ -371,6 +371,37 @@ TEST_F(AdOverlayTest, WhileAnAdvertIsUpNoPressReachesThePlayFieldAndOnlyItsClose
     EXPECT_TRUE(tap(closeButton())); // the next tap there is the game's again
 }
 
+TEST_F(AdOverlayTest, TheBackKeyIsTheCloseButtonAndTheGameDoesNotHearIt) {
+    LocalAdNetwork network(engine, mode("countdown=1,latency=0"), 1);
+    engine::HouseAdOverlay::create(engine, network);
+    auto a = network.createAdvert(Advert::Kind::Interstitial, "u", {});
+    a->load();
+    waitLoaded(*a);
+    bool backSeen = false;
+    auto* field =
+        scene().createObject("play field")->addComponent<testsupport::Probe>(&this->EngineTest::journal, "field");
+    field->recordUpdates = false;
+    field->onUpdate = [&] {
+        backSeen = backSeen || engine.system<engine::ScreenInput>().playFieldKeyPressed(engine::Key::Escape);
+    };
+    auto back = [&] {
+        input->pushKey(engine::Key::Escape, true);
+        runFrames(1);
+        input->pushKey(engine::Key::Escape, false);
+        runFrames(1);
+    };
+    a->show();
+    runFrames(1);
+    back(); // too early for an interstitial, as for the button
+    EXPECT_TRUE(network.takingInput());
+    runUntil(engine.time().unscaledTime() + 1.1);
+    back();
+    EXPECT_FALSE(network.takingInput());
+    EXPECT_FALSE(backSeen) << "the back key that closed the advert is the advert's";
+    back(); // the next one is the game's again
+    EXPECT_TRUE(backSeen);
+}
+
 TEST_F(AdOverlayTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
     LocalAdNetwork network(engine, mode("countdown=3,latency=0"), 1);
     engine::HouseAdOverlay::create(engine, network);

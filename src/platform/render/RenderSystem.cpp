@@ -204,19 +204,42 @@ void RenderSystem::drawCanvases(RenderContext& context) {
     }
 }
 
+namespace {
+
+// A rounded band `width` pixels wide whose outer edge lies `gap` outside `box`,
+// with corners as round as the box is short (the screens' buttons are pills).
+void fillRoundedBand(const RenderContext& context, const PixelRect& box, float gap, float width, Color color) {
+    constexpr int kCornerSteps = 8;
+    const float x0 = box.x - gap - width, y0 = box.y - gap - width;
+    const float x1 = box.x + box.w + gap + width, y1 = box.y + box.h + gap + width;
+    const float outer = std::min(x1 - x0, y1 - y0) * 0.5f;
+    const float inner = std::max(0.0f, outer - width);
+    // Corner centres in drawing order (y down), each with the angle its arc starts at.
+    const Vec2 centres[4] = {
+        {x0 + outer, y0 + outer}, {x1 - outer, y0 + outer}, {x1 - outer, y1 - outer}, {x0 + outer, y1 - outer}};
+    std::vector<Vec2> out, in;
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k <= kCornerSteps; ++k) {
+            const float a = 3.14159265f * (1.0f + 0.5f * static_cast<float>(c) +
+                                           0.5f * static_cast<float>(k) / static_cast<float>(kCornerSteps));
+            const Vec2 d{std::cos(a), std::sin(a)};
+            out.push_back(centres[c] + d * outer);
+            in.push_back(centres[c] + d * inner);
+        }
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t n = (i + 1) % out.size();
+        context.fillConvex({out[i], out[n], in[n], in[i]}, color);
+    }
+}
+
+} // namespace
+
 void RenderSystem::drawFocusRing(RenderContext& context, const PixelRect& box) {
     const float t = std::max(3.0f, std::round(picture_.w * 0.008f));
-    auto frame = [&](float gap, float width, Color color) {
-        const PixelRect outer{box.x - gap - width, box.y - gap - width, box.w + 2 * (gap + width),
-                              box.h + 2 * (gap + width)};
-        context.fillRect({outer.x, outer.y, outer.w, width}, color);
-        context.fillRect({outer.x, outer.y + outer.h - width, outer.w, width}, color);
-        context.fillRect({outer.x, outer.y + width, width, outer.h - 2 * width}, color);
-        context.fillRect({outer.x + outer.w - width, outer.y + width, width, outer.h - 2 * width}, color);
-    };
-    // A bright ring with a dark edge either side reads on light and dark screens alike.
-    frame(t * 0.5f, t * 2.0f, Color{0.10f, 0.08f, 0.05f, 0.85f});
-    frame(t, t, Color{1.0f, 0.84f, 0.18f, 1.0f});
+    // A bright band with a dark edge either side reads on light and dark screens alike.
+    fillRoundedBand(context, box, t * 0.5f, t * 2.0f, Color{0.10f, 0.08f, 0.05f, 1.0f});
+    fillRoundedBand(context, box, t, t, Color{1.0f, 0.84f, 0.18f, 1.0f});
 }
 
 } // namespace engine
