@@ -2,8 +2,13 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+MAKEFLAGS += --no-print-directory
 
 FUZZ_DIR ?= build-fuzz
+SOAK_DIR ?= build-soak
+SOAK_SECONDS ?= 600
+SOAK_SEED ?= 1
+SOAK_MAX_GROWTH_MB ?= 64
 FUZZ_SECONDS ?= 60
 
 .PHONY: play test bench build configure deps package clean fuzz
@@ -45,5 +50,12 @@ fuzz:
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target sunnyside_fuzz
 	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Runs the address and undefined-behaviour sanitizer build on random input for
+# SOAK_SECONDS of game time; see scripts/soak.sh.
+soak: deps
+	@cmake -S . -B $(SOAK_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNYSIDE_SANITIZE=ON > $(SOAK_DIR).configure.log 2>&1 || { cat $(SOAK_DIR).configure.log; exit 1; }
+	@cmake --build $(SOAK_DIR) -j $(JOBS) --target sunnyside sunnyside_assets
+	@scripts/soak.sh $(SOAK_DIR) $(SOAK_SECONDS) $(SOAK_SEED) $(SOAK_MAX_GROWTH_MB)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log $(SOAK_DIR) $(SOAK_DIR).configure.log

@@ -54,7 +54,7 @@ struct Game {
         store = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_BUILD_ASSETS);
         engine::ResourceStore::setCurrent(store.get());
         services = std::make_unique<engine::LocalServices>(engine, *settings,
-                                                           engine::LocalServices::Config{data, {}, 7, true});
+                                                           engine::LocalServices::Config{data, {}, {}, 7, true});
         engine.system<engine::Input>().setScreenSize(540, 960);
         if (draw) {
             std::string error;

@@ -345,6 +345,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"HalfTurn", 180, false, {0.5f, 0.5f}, {340, 480}, {200, 480}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SpriteDrawingTest, TheCamerasBackdropFillsTheBarsAndStaysOutOfThePicture) {
+    const auto file = svg("sky.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="160">
+        <rect width="90" height="160" fill="#0000FF"/></svg>)svg");
+    open(1000, 1000); // picture 563 × 1000 at x 218
+    engine::Camera* c = camera(5, Color::white());
+    c->backdrop = {"sky", file};
+    c->backdropTint = {1, 1, 1, 1};
+    draw();
+    EXPECT_EQ(at(100, 500), kBlue) << "the bar shows the backdrop";
+    EXPECT_EQ(at(900, 20), kBlue);
+    EXPECT_EQ(at(500, 500), kWhite) << "the picture keeps its own background";
+    c->backdrop = {};
+    draw();
+    EXPECT_EQ(at(100, 500), kBlack) << "no backdrop: black bars as before";
+}
+
 TEST_F(SpriteDrawingTest, GradientsInTheShapesOwnUnitsSpanTheShape) {
     // Fractions in a gradient of the default units: the picture fades over its whole height.
     const auto file = svg("fade.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="100">

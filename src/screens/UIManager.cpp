@@ -168,16 +168,29 @@ void UIManager::onBackKey() {
             UIState(Enums::UISTATE::LEAVE);
             break;
         case Enums::UISTATE::INGAME:
+            // The same as the pause button, with its sound.
             if (gm->isGameEnded) return;
-            gm->isGamePaused = true;
-            UIState(Enums::UISTATE::PAUSE);
+            if (UIGameplay* screen = uiGameplay.get()) {
+                screen->PauseGame();
+            } else {
+                gm->isGamePaused = true;
+                UIState(Enums::UISTATE::PAUSE);
+            }
             break;
         case Enums::UISTATE::WIN:
             gm->ResetGame();
             UIState(Enums::UISTATE::MENU);
             break;
-        case Enums::UISTATE::LEAVE: UIState(Enums::UISTATE::MENU); break;
+        case Enums::UISTATE::LEAVE:
+            // The stay button's click (a pending exit is cancelled all the same).
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
+            UIState(Enums::UISTATE::MENU);
+            break;
         case Enums::UISTATE::PAUSE:
+            // The resume button's click.
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
             gm->isGamePaused = false;
             UIState(Enums::UISTATE::INGAME);
             break;

@@ -9,6 +9,11 @@
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
 //       what the egg did, every tenth of a second. "@FILE" instead of the plan
 //       plays the input script FILE as it stands (drags, moves and all).
+//   solve_stage --probe N PLANS [--seconds S] [--sticky]
+//       Plays every plan of the file PLANS (one a line, as for --play) on stage N
+//       side by side, each ending at its first crack or once the egg lies still,
+//       and prints one JSON line per plan: the plan and what came of it, with the
+//       egg's path. The stage generator places pans and hazards from these.
 //
 // Every attempt is a full headless run of the game, in a child process.
 #include <unistd.h>
@@ -73,7 +78,7 @@ std::string fixed(double v, int digits) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int first = 1, last = 20, jobs = 6, budget = 3000, playStage = 0;
+    int first = 1, last = 20, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
     bool sticky = false;
     std::string out = "tests/data/stages", planText;
@@ -95,6 +100,9 @@ int main(int argc, char** argv) {
             sticky = true;
         } else if (a == "--seconds") {
             seconds = std::atof(value().c_str());
+        } else if (a == "--probe") {
+            probeStage = std::atoi(value().c_str());
+            planText = value();
         } else if (a == "--play") {
             playStage = std::atoi(value().c_str());
             planText = value();
@@ -112,6 +120,33 @@ int main(int argc, char** argv) {
     setup.sticky = sticky;
 
     int status = 0;
+    if (probeStage > 0) {
+        std::ifstream in(planText);
+        if (!in) return usage();
+        std::vector<PressPlan> plans;
+        std::vector<std::string> texts;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            PressPlan plan;
+            if (!parsePlan(line, plan)) {
+                std::fprintf(stderr, "solve_stage: %s: not a plan: %s\n", planText.c_str(), line.c_str());
+                return 2;
+            }
+            plans.push_back(plan);
+            texts.push_back(line);
+        }
+        setup.stage = probeStage;
+        setup.seconds = seconds > 0 ? seconds : 16;
+        setup.stopEarly = true;
+        const std::vector<AttemptResult> results = pool.run(setup, plans);
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            nlohmann::json j = results[i].toJson();
+            j["plan"] = texts[i];
+            std::printf("%s\n", j.dump().c_str());
+        }
+        fs::remove_all(work);
+        return 0;
+    }
     if (playStage > 0) {
         PressPlan plan;
         if (!planText.empty() && planText[0] == '@') {

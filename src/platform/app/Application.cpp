@@ -199,8 +199,14 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     ResourceStore::setCurrent(resourceStore.get());
 
     // The outside services' stand-ins, installed for the game to find.
+    std::filesystem::path cacheDir = folders.cache;
+    if (std::string error; !AppFolders::ensure(cacheDir, error)) {
+        Log::playerWarning(error + "; videos are not kept");
+        cacheDir.clear();
+    }
     auto services = std::make_unique<LocalServices>(
-        *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
+        *engine, *settingsStore,
+        LocalServices::Config{dataDir, cacheDir, adMode, options.seed.value_or(1), options.offline});
     services->services().crossPromotionUrl = options.cpUrl;
 
     // Takes everything down in order (the scene before the systems it uses, the

@@ -79,6 +79,13 @@ public:
     // Start steps due at the beginning of the next frame.
     std::vector<Component*> takePendingStarts();
 
+    // Changes whenever a component is added or destroyed, a component is enabled
+    // or disabled, an object's activity in the hierarchy changes or an object gets
+    // a new parent: what decides which components count as live and where they
+    // sit. Never repeats, not even across scenes, so a value read from one scene
+    // never matches another. Lets callers keep answers derived from that state.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -90,6 +97,7 @@ private:
     std::shared_ptr<SceneObject> detach(SceneObject* object);
     void teardown(SceneObject* object);
     void teardownComponent(Component* c);
+    void structureChanged();
 
     Engine& engine_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
@@ -102,6 +110,7 @@ private:
     bool dormant_ = false;
     bool anyDestroyed_ = false;
     std::uint64_t nextOrder_ = 1;
+    std::uint64_t structureVersion_ = 0;
 };
 
 } // namespace engine

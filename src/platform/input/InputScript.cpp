@@ -11,8 +11,8 @@
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/Time.h"
 
@@ -230,7 +230,8 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             }
             const Number valueWord = parseNumber(w[3]);
             const auto& value = valueWord.value;
-            if (valueWord.tooSmall) return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
+            if (valueWord.tooSmall)
+                return "VALUE " + quoted(w[3]) + " is too close to 0 to be read as a number; write 0";
             if (!value || *value < -1 || *value > 1) return "VALUE must be a number from -1 to 1, got " + quoted(w[3]);
             event.x = static_cast<float>(*value);
             break;

@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 const bool registered = ComponentRegistry::define<Camera>("Camera")
                             .field("orthographicSize", &Camera::orthographicSize)
-                            .field("backgroundColor", &Camera::backgroundColor);
+                            .field("backgroundColor", &Camera::backgroundColor)
+                            .field("backdrop", &Camera::backdrop)
+                            .field("backdropTint", &Camera::backdropTint);
 } // namespace
 
 Camera* Camera::main() {

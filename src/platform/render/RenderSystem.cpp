@@ -17,6 +17,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/SpriteSource.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -129,11 +130,14 @@ void RenderSystem::drawFrame(bool exact) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    const Camera* camera = Camera::main(engine_);
+    if (camera && (picture_.w < static_cast<float>(outputW_) || picture_.h < static_cast<float>(outputH_))) {
+        drawBackdrop(*camera);
+    }
 
     const SDL_Rect clip{static_cast<int>(picture_.x), static_cast<int>(picture_.y), static_cast<int>(picture_.w),
                         static_cast<int>(picture_.h)};
     SDL_RenderSetClipRect(renderer_, &clip);
-    const Camera* camera = Camera::main(engine_);
     const Color bg = camera ? camera->backgroundColor : Color{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderFillRect(renderer_, &clip);
@@ -142,6 +146,24 @@ void RenderSystem::drawFrame(bool exact) {
     drawWorld(context);
     drawCanvases(context);
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void RenderSystem::drawBackdrop(const Camera& camera) {
+    if (camera.backdrop.file.empty()) return;
+    auto source = SpriteSource::get(camera.backdrop.file);
+    if (!source || source->width() <= 0 || source->height() <= 0) return;
+    // As large as covers the whole window, centred; the picture sits on top.
+    const float ow = static_cast<float>(outputW_), oh = static_cast<float>(outputH_);
+    const float s = std::max(ow / static_cast<float>(source->width()), oh / static_cast<float>(source->height()));
+    const int pw = static_cast<int>(std::round(static_cast<float>(source->width()) * s));
+    const int ph = static_cast<int>(std::round(static_cast<float>(source->height()) * s));
+    const PixelRect whole{0, 0, ow, oh};
+    RenderContext context(renderer_, *textures_, whole, &camera);
+    const TextureCache::Image image = textures_->sprite(*source, pw, ph);
+    const PixelRect dst{std::round((ow - static_cast<float>(pw)) * 0.5f),
+                        std::round((oh - static_cast<float>(ph)) * 0.5f), static_cast<float>(pw),
+                        static_cast<float>(ph)};
+    context.drawImage(image, dst, 0, false, false, camera.backdropTint);
 }
 
 void RenderSystem::drawWorld(RenderContext& context) {

@@ -12,6 +12,7 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class Camera;
 class Engine;
 class OffscreenTarget;
 class TextureCache;
@@ -73,6 +74,8 @@ public:
 private:
     void refreshSize();
     bool writeScreenshot(std::string& error);
+    // The camera's backdrop across the whole output (seen in the bars).
+    void drawBackdrop(const Camera& camera);
     void drawWorld(RenderContext& context);
     void drawCanvases(RenderContext& context);
     void drawFocusRing(RenderContext& context, const PixelRect& box);

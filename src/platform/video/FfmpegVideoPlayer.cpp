@@ -8,11 +8,13 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/UrlOpener.h"
+#include "platform/video/VideoCache.h"
 
 namespace engine {
 
@@ -46,7 +48,8 @@ struct Decoder {
 
 } // namespace
 
-FfmpegVideoPlayer::FfmpegVideoPlayer(Engine& engine) : engine_(engine) {
+FfmpegVideoPlayer::FfmpegVideoPlayer(Engine& engine, std::shared_ptr<const VideoCache> cache)
+    : engine_(engine), cache_(std::move(cache)) {
     // The libraries' own chatter stays out of the game's output: a failure is our one line.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -122,19 +125,33 @@ void FfmpegVideoPlayer::decode(std::string url) {
     d.format = avformat_alloc_context();
     if (!d.format || !d.packet || !d.picture) return fail("out of memory");
     d.format->interrupt_callback = {interrupted, &stopping_};
+    // The cached copy when there is (or can now be) one; else the address itself.
+    std::string source = url;
+    if (cache_) {
+        std::string ignored; // the stream below reports what is wrong with the address
+        const std::filesystem::path file = cache_->fetch(url, stopping_, ignored);
+        if (stopping_.load()) return;
+        if (!file.empty()) source = file.string();
+    }
+    const bool cached = source != url;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls", 0);
-    av_dict_set(&options, "rw_timeout", std::to_string(kReadTimeoutSeconds * 1'000'000LL).c_str(), 0);
-    int rc = avformat_open_input(&d.format, url.c_str(), nullptr, &options);
+    av_dict_set(&options, "protocol_whitelist", cached ? "file" : "http,https,tcp,tls", 0);
+    if (!cached) av_dict_set(&options, "rw_timeout", std::to_string(kReadTimeoutSeconds * 1'000'000LL).c_str(), 0);
+    int rc = avformat_open_input(&d.format, source.c_str(), nullptr, &options);
     av_dict_free(&options);
+    // A cached file that cannot be played is thrown away, so the next play fetches it afresh.
+    auto refuse = [&](std::string error) {
+        if (cached) cache_->forget(url);
+        fail(std::move(error));
+    };
     if (rc < 0) {
         d.format = nullptr; // freed by the failed open
-        return fail(errorText(rc));
+        return refuse(errorText(rc));
     }
-    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) return fail(errorText(rc));
+    if ((rc = avformat_find_stream_info(d.format, nullptr)) < 0) return refuse(errorText(rc));
     const AVCodec* codec = nullptr;
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d.stream < 0 || !codec) return fail("no video stream");
+    if (d.stream < 0 || !codec) return refuse("no video stream");
     AVStream* stream = d.format->streams[d.stream];
     d.codec = avcodec_alloc_context3(codec);
     if (!d.codec) return fail("out of memory");

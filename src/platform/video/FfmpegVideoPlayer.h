@@ -15,6 +15,7 @@
 namespace engine {
 
 class Engine;
+class VideoCache;
 
 // Video playback with FFmpeg's libraries (libavformat opens the address, libavcodec
 // decodes, libswscale turns the pictures into RGBA no wider than kMaxWidth). A worker
@@ -26,10 +27,14 @@ class Engine;
 // Trace: kind "video" with "event" (play, playing with width and height, failed with
 // "error", stop) and "url".
 //
+// With a cache (VideoCache), the worker first fetches the whole video into it
+// and plays the file; a video already there is played without the network. When
+// the download fails the address is streamed as without a cache.
+//
 // Joins the engine's frame (the video row of the system table) and leaves it when
-// it goes. Its members belong to the main thread; only the decoding runs on the
-// worker, which is stopped and joined before play() starts another video and
-// before the player goes.
+// it goes. Its members belong to the main thread; only the fetching and decoding
+// run on the worker, which is stopped and joined before play() starts another
+// video and before the player goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Video;
@@ -38,7 +43,7 @@ public:
     static constexpr int kQueueFrames = 6;
     static constexpr int kReadTimeoutSeconds = 10;
 
-    explicit FfmpegVideoPlayer(Engine& engine);
+    explicit FfmpegVideoPlayer(Engine& engine, std::shared_ptr<const VideoCache> cache = nullptr);
     ~FfmpegVideoPlayer() override;
 
     void play(const std::string& url) override;
@@ -57,6 +62,7 @@ private:
     void join();
 
     Engine& engine_;
+    std::shared_ptr<const VideoCache> cache_;
     std::string url_;
     std::atomic<State> state_{State::Idle};
     std::atomic<bool> stopping_{false};
