@@ -34,9 +34,9 @@ class VideoCache;
 // the download fails the address is streamed as without a cache.
 //
 // Joins the engine's frame (the video row of the system table) and leaves it when
-// it goes. Its members belong to the main thread; only the decoding runs on the
-// worker, which is stopped and joined before play() starts another video and
-// before the player goes.
+// it goes. Its members belong to the main thread; only the fetching and decoding
+// run on the worker, which is stopped and joined before play() starts another
+// video and before the player goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Video;
