@@ -51,7 +51,7 @@ std::size_t particlesOf(const std::vector<engine::ParticleRenderer*>& renderers)
 void ParticleTenSystemsOfFiftyAdvance(benchmark::State& state) {
     engine::Engine e;
     const auto renderers = tenSystemsOfFifty(e);
-    engine::AnimationSystem& system = engine::AnimationSystem::of(e);
+    engine::AnimationSystem& system = e.system<engine::AnimationSystem>();
     for (auto _ : state) system.advance(kFrame, kFrame);
     state.counters["particles"] = static_cast<double>(particlesOf(renderers));
     state.SetLabel("10 particle systems of 50 particles advancing one 1/30 s frame");

@@ -54,15 +54,15 @@ struct Game {
         store = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_BUILD_ASSETS);
         engine::ResourceStore::setCurrent(store.get());
         services = std::make_unique<engine::LocalServices>(engine, *settings,
-                                                           engine::LocalServices::Config{data, {}, 7, true});
-        engine::Input::of(engine).setScreenSize(540, 960);
+                                                           engine::LocalServices::Config{data, {}, {}, 7, true});
+        engine.system<engine::Input>().setScreenSize(540, 960);
         if (draw) {
             std::string error;
-            if (!engine::RenderSystem::of(engine).useOffscreen(540, 960, error)) {
+            if (!engine.system<engine::RenderSystem>().useOffscreen(540, 960, error)) {
                 problem = error;
                 return;
             }
-            engine::RenderSystem::of(engine).setDrawEveryFrame(true);
+            engine.system<engine::RenderSystem>().setDrawEveryFrame(true);
         }
         engine::Template* scene = store->findTemplate("Scenes/Main");
         if (!scene) return;

@@ -116,7 +116,7 @@ void DrawFrameOffscreen(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     engine::Engine e;
     e.setHeadless(true);
-    engine::RenderSystem& render = engine::RenderSystem::of(e);
+    engine::RenderSystem& render = e.system<engine::RenderSystem>();
     std::string error;
     if (!render.useOffscreen(width, height, error)) {
         state.SkipWithError(error.c_str());
@@ -144,7 +144,7 @@ void DrawFrameAccelerated(benchmark::State& state) {
     } else {
         engine::Engine e;
         e.setHeadless(true);
-        engine::RenderSystem& render = engine::RenderSystem::of(e);
+        engine::RenderSystem& render = e.system<engine::RenderSystem>();
         render.useWindow(renderer);
         measure(state, e, render, width, height, [renderer] {
             // Reading a pixel back waits for the drawing to finish, as showing the frame would.

@@ -86,6 +86,7 @@ add_custom_command(OUTPUT ${SUNNYSIDE_CHANGELOG}
 add_custom_target(sunnyside_desktop_files ALL DEPENDS ${SUNNYSIDE_ICON_PNGS} ${SUNNYSIDE_MAN}.gz ${SUNNYSIDE_CHANGELOG})
 
 install(TARGETS sunnyside RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sunnyside
   PATTERN README.md EXCLUDE)
 # Bound at load time and read-only after, as Debian's hardening asks.

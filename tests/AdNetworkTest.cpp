@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/sdk/HouseAdOverlay.h"
 #include "platform/sdk/HouseAdPainter.h"
@@ -312,7 +313,7 @@ protected:
     void SetUp() override {
         AdNetworkTest::SetUp();
         engine.setHeadless(false);
-        input = &engine::Input::of(engine);
+        input = &engine.system<engine::Input>();
         input->setScreenSize(kW, kH);
     }
     // In a window the answers run alongside the frames, as a real network's do.
@@ -337,7 +338,7 @@ protected:
                             ->addComponent<testsupport::Probe>(&this->EngineTest::journal, "field");
             playField->recordUpdates = false;
             playField->onUpdate = [this] {
-                pressSeen = pressSeen || engine::ScreenInput::of(engine).playFieldPointerPressed();
+                pressSeen = pressSeen || engine.system<engine::ScreenInput>().playFieldPointerPressed();
             };
         }
         pressSeen = false;

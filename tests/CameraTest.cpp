@@ -6,6 +6,7 @@
 #include "TemplateFixtures.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -29,7 +30,7 @@ protected:
         camera->orthographicSize = size;
         return camera;
     }
-    void screen(int w, int h) { Input::of(engine).setScreenSize(w, h); }
+    void screen(int w, int h) { engine.system<Input>().setScreenSize(w, h); }
 };
 
 void expectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& what) {

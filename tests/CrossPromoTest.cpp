@@ -255,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepCase{"NotAList", LocalHttpServer::Mode::Body, R"({"Title":"x"})", 200, false, 5000},
                       KeepCase{"TooLarge", LocalHttpServer::Mode::Body, "[" + std::string(5u << 20, ' ') + "]", 200,
                                false, 5000},
-                      KeepCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, 600}),
+                      KeepCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, 600},
+                      KeepCase{"ResetMidBody", LocalHttpServer::Mode::ResetMidBody,
+                               R"([{"Title":"Cut","URL":"https://example.com/cut"}])", 200, false, 5000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrossPromoTest, ADamagedCacheIsIgnoredWithOneWarningUntilADownloadReplacesIt) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PlayfieldFixture.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/ScreenInput.h"
 #include "playfield/Flip.h"
 #include "playfield/FlipNoTween.h"
@@ -135,7 +136,7 @@ TEST_F(FlipNoTweenTest, NothingHappensWhilePausedNotEvenTheRelease) {
 TEST_F(FlipNoTweenTest, AnAdvertHoldingTheInputKeepsPressesOffTheFlipperAndTheHand) {
     handWaiting();
     const float restSpeed = joint->motor().motorSpeed;
-    engine::ScreenInput::of(engine).setInputBlocked(true);
+    engine.system<engine::ScreenInput>().setInputBlocked(true);
     press(0.3f);
     runFrames(3);
     EXPECT_FLOAT_EQ(joint->motor().motorSpeed, restSpeed);
@@ -143,7 +144,7 @@ TEST_F(FlipNoTweenTest, AnAdvertHoldingTheInputKeepsPressesOffTheFlipperAndTheHa
     EXPECT_FALSE(egg->activeSelf()) << "a held press under an advert drops no egg";
     pointerUp();
     runFrames(1);
-    engine::ScreenInput::of(engine).setInputBlocked(false);
+    engine.system<engine::ScreenInput>().setInputBlocked(false);
     press(0.3f);
     EXPECT_FLOAT_EQ(joint->motor().motorSpeed, -flipper->speed) << "presses act again once the advert is gone";
 }
@@ -197,7 +198,7 @@ TEST_F(FlipTest, TheFirstFrameTiltsItToMinusTwentyAndPressAndReleaseSwingIt) {
 
 TEST_F(FlipTest, AnAdvertHoldingTheInputKeepsTheFlipperStill) {
     build(false);
-    engine::ScreenInput::of(engine).setInputBlocked(true);
+    engine.system<engine::ScreenInput>().setInputBlocked(true);
     pointerDown(0.5f, 0.3f);
     runSeconds(0.2f);
     EXPECT_FLOAT_EQ(arm->rotation(), Flip::kStartAngle);
@@ -219,7 +220,7 @@ TEST_P(FlipKickTest, OnePressGivesTheRestingEggOneKickAlongTheFlipper) {
     const engine::Vec2 before = ball->velocity();
 
     if (GetParam().pointer) pointerDown(0.5f, 0.9f);
-    if (GetParam().space) engine::Input::of(engine).pushKey(engine::Key::Space, true);
+    if (GetParam().space) engine.system<engine::Input>().pushKey(engine::Key::Space, true);
     runFrames(1);
     const engine::Vec2 kick = ball->velocity() - before;
     EXPECT_NEAR(kick.x, up.x * flip->forcePower, 0.05f);

@@ -17,6 +17,7 @@
 #include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/storage/Settings.h"
@@ -47,7 +48,7 @@ protected:
         });
         resources = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_TEST_DATA "/flow");
         engine::ResourceStore::setCurrent(resources.get());
-        engine::Input::of(engine).setScreenSize(1080, 1920);
+        engine.system<engine::Input>().setScreenSize(1080, 1920);
     }
 
     void TearDown() override {
@@ -92,9 +93,9 @@ protected:
     }
 
     void pressBack() {
-        engine::Input::of(engine).pushKey(engine::Key::Escape, true);
+        engine.system<engine::Input>().pushKey(engine::Key::Escape, true);
         runFrames(1);
-        engine::Input::of(engine).pushKey(engine::Key::Escape, false);
+        engine.system<engine::Input>().pushKey(engine::Key::Escape, false);
         runFrames(1);
     }
 

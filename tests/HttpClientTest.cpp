@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string((1u << 20) + 1, 'x'), 200, false, "larger than 1 MiB"},
                       AnswerCase{"NotFound", LocalHttpServer::Mode::Status, "", 404, false, "HTTP status 404"},
                       AnswerCase{"ServerError", LocalHttpServer::Mode::Status, "", 500, false, "HTTP status 500"},
-                      AnswerCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, "timed out"}),
+                      AnswerCase{"NeverAnswers", LocalHttpServer::Mode::Silent, "", 200, false, "timed out"},
+                      AnswerCase{"ResetMidBody", LocalHttpServer::Mode::ResetMidBody, kList, 200, false, "reset"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ASilentServerLeavesTheGameRunningUntilTheDownloadGivesUp) {

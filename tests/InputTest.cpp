@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -38,7 +39,7 @@ class InputSequenceTest : public EngineTest, public ::testing::WithParamInterfac
 
 TEST_P(InputSequenceTest, ReadsPressedHeldAndReleasedPerFrame) {
     const auto& [c, source] = GetParam();
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     int frameNo = 0;
     for (const FrameStep& step : c.frames) {
         for (const char* p = step.pushes; *p; ++p) {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, InputSequenceTest,
                          });
 
 TEST_F(InputTest, InputPushedDuringAFrameShowsFromTheNextSample) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     std::vector<bool> seen;
     Probe* probe = scene().createObject("reader")->addComponent<Probe>(&journal, "reader");
     probe->onUpdate = [&] {
@@ -99,7 +100,7 @@ TEST_F(InputTest, InputPushedDuringAFrameShowsFromTheNextSample) {
 }
 
 TEST_F(InputTest, ScriptLinesBecomeBottomLeftPixelsAndKeyNames) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     input.setScreenSize(1080, 1920);
     auto script = engine::InputScript::parseText("0.0 down 0.5 0.2\n0.0 key-down escape\n", "test");
     ASSERT_TRUE(script.ok()) << script.error;
@@ -118,7 +119,7 @@ TEST_F(InputTest, ScriptLinesBecomeBottomLeftPixelsAndKeyNames) {
 }
 
 TEST_F(InputTest, KeyNamesTakeBackAsEscapeAndRefuseOthers) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     EXPECT_TRUE(input.pushKey("back", true));
     EXPECT_TRUE(input.pushKey("space", true));
     EXPECT_TRUE(input.pushKey("up", true));
@@ -132,7 +133,7 @@ TEST_F(InputTest, KeyNamesTakeBackAsEscapeAndRefuseOthers) {
 // Space, a trigger and A (with no focus to claim it) press the play field at
 // its lower middle, not where the mouse last was; releasing lets go.
 TEST_F(InputTest, KeyAndPadPressesAreVirtualPressesOnThePlayField) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     input.setScreenSize(1000, 2000);
     input.pushPointerMove(10, 10);
     input.pushPadButton(engine::PadButton::RightTrigger, true);
@@ -160,7 +161,7 @@ TEST_F(InputTest, KeyAndPadPressesAreVirtualPressesOnThePlayField) {
 }
 
 TEST_F(InputTest, AClaimedByTheFocusIsEnterAndNotAPress) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     bool claim = true;
     input.setFocusRouter([&] { return claim; });
     input.pushPadButton(engine::PadButton::A, true);
@@ -196,7 +197,7 @@ TEST_F(InputTest, PadButtonsAreTheBackPauseAndArrowKeys) {
         {"d-pad left", engine::PadButton::DpadLeft, Key::Left},
         {"d-pad right", engine::PadButton::DpadRight, Key::Right},
     };
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         input.pushPadButton(c.button, true);
@@ -210,7 +211,7 @@ TEST_F(InputTest, PadButtonsAreTheBackPauseAndArrowKeys) {
 }
 
 TEST_F(InputTest, TheStickHoldsAnArrowPastHalfwayUntilItIsBackNearTheMiddle) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     struct Step {
         float x;
         bool right, left;
@@ -238,7 +239,7 @@ TEST_F(InputTest, TheStickHoldsAnArrowPastHalfwayUntilItIsBackNearTheMiddle) {
 }
 
 TEST_F(InputTest, TapHandlerGetsEveryPressOnceAndAFailingOneIsLogged) {
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     std::vector<Vec2> taps;
     input.setTapHandler([&](Vec2 p) { taps.push_back(p); });
     input.pushPointerDown(5, 6);
@@ -259,7 +260,7 @@ TEST_F(InputTest, TapHandlerGetsEveryPressOnceAndAFailingOneIsLogged) {
 // The desktop translator, driven with the fields of SDL's events.
 class InputTranslatorTest : public EngineTest {
 protected:
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     SdlInputTranslator translator{input};
     using Phase = SdlInputTranslator::FingerPhase;
     static constexpr std::uint32_t kMouse = 0;

@@ -88,12 +88,25 @@ void LocalHttpServer::serve(int fd) {
     if (mode_ == Mode::Redirect) head += "Location: " + body_ + "\r\n";
     if (mode_ != Mode::BodyNoLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "\r\n";
-    const std::string all = head + body;
+    const std::string all = mode_ == Mode::ResetMidBody ? head + body.substr(0, body.size() / 2) : head + body;
     std::size_t sent = 0;
     while (sent < all.size() && !stopping_.load()) {
         const ssize_t n = send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
+    }
+    if (mode_ == Mode::ResetMidBody) {
+        // Closing with a zero linger time sends a reset instead of the orderly end. The
+        // connection is closed by putting a spare socket in its place, so the number stays
+        // taken until the server closes it.
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        const int spare = socket(AF_INET, SOCK_STREAM, 0);
+        if (spare >= 0) {
+            dup2(spare, fd);
+            close(spare);
+        }
+        return;
     }
     shutdown(fd, SHUT_WR);
     while (recv(fd, buf, sizeof buf, 0) > 0) {

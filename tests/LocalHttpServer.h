@@ -18,6 +18,7 @@ public:
         Status,       // `status` with a short text body
         Silent,       // accepts, reads the request, never answers
         Redirect,     // 302 to the address in `body`
+        ResetMidBody, // 200 with the Content-Length of `body`, half of it, then a connection reset
     };
 
     LocalHttpServer(Mode mode, std::string body = "", int status = 200, std::string contentType = "application/json");

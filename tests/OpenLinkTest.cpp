@@ -12,6 +12,7 @@
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -128,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, OpenLinkSettingTest,
 TEST_F(OpenLinkTest, TapClickAndTheBoundOperationOpenTheSameAddress) {
     const std::string url = "https://store.example.com/apps/two";
     auto* cam = object("Camera", {0, 0})->addComponent<engine::Camera>();
-    engine::Input::of(engine).setScreenSize(540, 960);
+    engine.system<engine::Input>().setScreenSize(540, 960);
 
     SceneObject* sign = wall("Sign", {1, 2}, {1, 1}, true);
     sign->addComponent<OpenLink>()->urlAndroid = url;
     const engine::Vec3 at = cam->worldToScreen({1, 2, 0});
-    engine::Input::of(engine).pushPointerDown(at.x, at.y);
+    engine.system<engine::Input>().pushPointerDown(at.x, at.y);
     steps(1);
-    engine::Input::of(engine).pushPointerUp();
+    engine.system<engine::Input>().pushPointerUp();
     steps(1);
     ASSERT_EQ(opener.opened, std::vector<std::string>{url});
 

@@ -17,6 +17,7 @@
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
@@ -60,7 +61,7 @@ protected:
     static constexpr float kRadius = 150; // emission disc
     static constexpr Vec2 kAnchor{0.4f, 0.6f};
 
-    engine::RenderSystem& render = engine::RenderSystem::of(engine);
+    engine::RenderSystem& render = engine.system<engine::RenderSystem>();
     PixelRect picture;
     float unit = 1;         // pixels a canvas unit
     float canvasHeight = 0; // canvas units
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, ParticleScreenTest,
 // A template with a burst drawn over a button: the burst is no press target.
 TEST(ParticleScreenTemplate, ABurstOverAButtonLetsTheClickThrough) {
     engine::Engine engine;
-    engine::Input& input = engine::Input::of(engine);
+    engine::Input& input = engine.system<engine::Input>();
     input.setScreenSize(540, 960);
     engine::ResourceStore store(engine, testsupport::templateFixtures());
     engine::TemplateLoader loader(store.templateScene(), &store);

@@ -15,6 +15,7 @@
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/EdgeCollider.h"
 #include "platform/physics/HingeJoint.h"
@@ -476,7 +477,7 @@ protected:
         camera->orthographicSize = 5;
         input().setScreenSize(540, 960);
     }
-    engine::Input& input() { return engine::Input::of(engine); }
+    engine::Input& input() { return engine.system<engine::Input>(); }
     SceneObject* button(const std::string& name, Vec2 at, bool trigger = true) {
         SceneObject* o = wall(name, at, {1, 1}, trigger);
         o->addComponent<Tappable>(&journal);

@@ -18,6 +18,7 @@
 #include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CircleCollider.h"
@@ -226,10 +227,10 @@ protected:
 
     // Presses on the screen at viewport coordinates (0..1, y up).
     void pointerDown(float vx, float vy) {
-        engine::Input& in = engine::Input::of(engine);
+        engine::Input& in = engine.system<engine::Input>();
         in.pushPointerDown(vx * static_cast<float>(in.screenWidth()), vy * static_cast<float>(in.screenHeight()));
     }
-    void pointerUp() { engine::Input::of(engine).pushPointerUp(); }
+    void pointerUp() { engine.system<engine::Input>().pushPointerUp(); }
 
     int traceCount(const std::string& kind, const std::string& key, const nlohmann::json& value) const {
         int n = 0;

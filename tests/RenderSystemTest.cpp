@@ -13,6 +13,7 @@
 
 #include "EngineTestSupport.h"
 #include "ProcessRunner.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -37,7 +38,7 @@ using Pixel = OffscreenTarget::Pixel;
 
 class RenderSystemTest : public testsupport::EngineTest {
 protected:
-    RenderSystem& render = RenderSystem::of(engine);
+    RenderSystem& render = engine.system<RenderSystem>();
 
     void open(int w, int h) {
         std::string error;
@@ -205,8 +206,8 @@ TEST_F(RenderSystemTest, AnotherShapeOfOutputGetsBlackBarsAndTheSameWorld) {
     EXPECT_EQ(at(500, 500), kRed); // the world's origin at the picture's centre
     EXPECT_EQ(at(222, 4), kBlue);  // the canvas starts at the picture's corner
     EXPECT_EQ(at(214, 4), kBlack);
-    EXPECT_EQ(engine::Input::of(engine).screenWidth(), 563);
-    EXPECT_EQ(engine::Input::of(engine).screenHeight(), 1000);
+    EXPECT_EQ(engine.system<engine::Input>().screenWidth(), 563);
+    EXPECT_EQ(engine.system<engine::Input>().screenHeight(), 1000);
 }
 
 // A shape whose colour is the frame number, to tell frames apart in a picture.
@@ -343,6 +344,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"AboutTheLeftEdge", 90, false, {0, 0.5f}, {270, 430}, {270, 340}},
                       TurnCase{"HalfTurn", 180, false, {0.5f, 0.5f}, {340, 480}, {200, 480}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpriteDrawingTest, TheCamerasBackdropFillsTheBarsAndStaysOutOfThePicture) {
+    const auto file = svg("sky.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="160">
+        <rect width="90" height="160" fill="#0000FF"/></svg>)svg");
+    open(1000, 1000); // picture 563 × 1000 at x 218
+    engine::Camera* c = camera(5, Color::white());
+    c->backdrop = {"sky", file};
+    c->backdropTint = {1, 1, 1, 1};
+    draw();
+    EXPECT_EQ(at(100, 500), kBlue) << "the bar shows the backdrop";
+    EXPECT_EQ(at(900, 20), kBlue);
+    EXPECT_EQ(at(500, 500), kWhite) << "the picture keeps its own background";
+    c->backdrop = {};
+    draw();
+    EXPECT_EQ(at(100, 500), kBlack) << "no backdrop: black bars as before";
+}
 
 TEST_F(SpriteDrawingTest, GradientsInTheShapesOwnUnitsSpanTheShape) {
     // Fractions in a gradient of the default units: the picture fades over its whole height.

@@ -14,6 +14,7 @@
 #include "platform/assets/TemplateError.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
@@ -78,7 +79,7 @@ constexpr const char* kPlayByName = R"({"ref": "Menu", "component": "MenuProbe",
 // A 540 × 960 screen: the canvas centre (540, 960) is the pixel (270, 480).
 class ControlOperationTest : public testsupport::EngineTest {
 protected:
-    engine::Input& input = engine::Input::of(engine);
+    engine::Input& input = engine.system<engine::Input>();
     engine::ResourceStore store{engine, testsupport::templateFixtures()};
 
     void SetUp() override {

@@ -30,14 +30,16 @@ struct Point {
 };
 constexpr Point kPlayField{0.5, 0.3};
 constexpr Point kPauseButton{0.083, 0.953};
-constexpr Point kResumeButton{0.5, 0.443};
-constexpr Point kMenuButton{0.5, 0.349};
-constexpr Point kStayButton{0.322, 0.401};
-constexpr Point kExitButton{0.678, 0.401};
+constexpr Point kResumeButton{0.5, 0.625};
+constexpr Point kRestartButton{0.5, 0.536};
+constexpr Point kMenuButton{0.5, 0.448};
+constexpr Point kPauseSoundSwitch{0.678, 0.339};
+constexpr Point kStayButton{0.322, 0.417};
+constexpr Point kExitButton{0.678, 0.417};
 constexpr Point kSoundSwitch{0.154, 0.966};
 constexpr Point kVibrateSwitch{0.919, 0.966};
 constexpr Point kPlayButton{0.5, 0.908};
-constexpr Point kGiantEggButton{0.908, 0.951};
+constexpr Point kGiantEggButton{0.860, 0.933};
 
 // One thing the player does, `at` seconds after the menu first shows.
 struct Step {
@@ -190,6 +192,10 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
          {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kMenuButton)},
          {"INGAME", "PAUSE", "MENU"},
          false},
+        {"pause button, then restart straight into play",
+         {drop(0.5), tap(2.0, kPauseButton), tap(3.0, kRestartButton)},
+         {"INGAME", "PAUSE", "INGAME"},
+         false},
         {"exit closes the game", {back(0.5), tap(1.5, kExitButton)}, {"LEAVE"}, true},
         {"after exit the stay button is ignored",
          {back(0.5), tap(1.5, kExitButton), tap(1.65, kStayButton)},
@@ -239,6 +245,59 @@ TEST_F(ScreenRunTest, BackToTheMenuFromPauseStartsANewSessionUnderTheCover) {
     const double clicked = pressed + 0.05; // a button acts on its release
     EXPECT_NEAR(*menu - clicked, 0.9, 0.05);
     EXPECT_DOUBLE_EQ(*stageStart, *menu) << "the session starts in the step that shows the menu";
+}
+
+TEST_F(ScreenRunTest, TheBackKeyClicksLikeTheButtonItStandsFor) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps; // the last one is the back key
+        const char* sound;       // heard with it, as with the button
+    };
+    const Case cases[] = {
+        {"in play: the pause button's sound", {drop(0.5), back(2.0)}, "Audio/SFX/pause"},
+        {"on the pause card: the resume button's click", {drop(0.5), back(2.0), back(3.0)}, "Audio/SFX/click"},
+        {"on the leave screen: the stay button's click", {back(0.5), back(1.5)}, "Audio/SFX/click"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun r =
+            run(tmp.file(std::string("back-") + std::to_string(&c - cases)), secondsAfterMenu(4.0), script(c.steps));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const double pressed = secondsAfterMenu(c.steps.back().at);
+        int heard = 0, buzzed = 0;
+        for (const json* l : r.of("sound")) {
+            const double t = (*l)["t"].get<double>();
+            heard += (t >= pressed && t < pressed + 0.1 && (*l)["clip"] == c.sound) ? 1 : 0;
+        }
+        for (const json* l : r.of("vibrate")) {
+            const double t = (*l)["t"].get<double>();
+            buzzed += (t >= pressed && t < pressed + 0.1 && (*l)["ms"] == 50) ? 1 : 0;
+        }
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(buzzed, 1);
+    }
+}
+
+TEST_F(ScreenRunTest, ThePauseCardRestartsTheStageAndSwitchesTheSound) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(6.0),
+                    script({drop(0.5), tap(2.0, kPauseButton), tap(2.5, kPauseSoundSwitch), tap(3.0, kRestartButton)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.lastSetting("MuteSFX"), "0") << "the pause card's switch is the menu's";
+    EXPECT_EQ(r.lastSetting("MuteBGM"), "0");
+    const double clicked = secondsAfterMenu(3.0) + 0.05;
+    std::optional<double> restarted, ingame;
+    for (const json* l : r.of("stage_start")) {
+        if ((*l)["t"].get<double>() > clicked && !restarted) {
+            restarted = (*l)["t"].get<double>();
+            EXPECT_EQ((*l)["stage"], 1);
+        }
+    }
+    for (const json* l : r.of("ui_state")) {
+        if ((*l)["t"].get<double>() > clicked && (*l)["state"] == "INGAME" && !ingame) ingame = (*l)["t"].get<double>();
+    }
+    ASSERT_TRUE(restarted && ingame);
+    EXPECT_NEAR(*restarted - clicked, 0.9, 0.05) << "under the cover, as going to the menu";
+    EXPECT_DOUBLE_EQ(*ingame, *restarted) << "and straight back into play";
 }
 
 TEST_F(ScreenRunTest, ThePlayButtonsCoverEndsInPlayWithTheHandWaiting) {

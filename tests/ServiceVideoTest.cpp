@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/video/FfmpegVideoPlayer.h"
+#include "platform/video/VideoCache.h"
 #include "platform/video/VideoTexture.h"
 
 using engine::FfmpegVideoPlayer;
@@ -19,6 +21,9 @@ using testsupport::blueVideo;
 using testsupport::LocalHttpServer;
 
 namespace {
+
+// Whether this process has the codec libraries mapped.
+bool codecsLoaded() { return testsupport::readFile("/proc/self/maps").find("libavcodec") != std::string::npos; }
 
 class VideoTest : public testsupport::EngineTest {
 protected:
@@ -41,10 +46,12 @@ TEST_F(VideoTest, AVideoServedOverHttpIsDecodedIntoRgbaPicturesAndLoops) {
     if (video.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     LocalHttpServer server(LocalHttpServer::Mode::Body, video, 200, "video/mp2t");
     FfmpegVideoPlayer player(engine);
+    EXPECT_FALSE(codecsLoaded()) << "the codec libraries wait for the first video played";
     engine::LogCapture log;
     player.play(server.url("/promo/blue.ts"));
     runUntil([&] { return player.frame() != nullptr; });
     ASSERT_NE(player.frame(), nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_TRUE(codecsLoaded());
     EXPECT_EQ(player.state(), VideoPlayer::State::Playing);
     const auto f = player.frame();
     ASSERT_EQ(f->width, 160);
@@ -76,6 +83,67 @@ TEST_F(VideoTest, AVideoServedOverHttpIsDecodedIntoRgbaPicturesAndLoops) {
     player.stop();
     EXPECT_EQ(player.state(), VideoPlayer::State::Idle);
     EXPECT_EQ(player.frame(), nullptr);
+}
+
+// The cross-promotion video is fetched once into the cache and played from the
+// file after that, across players (launches), without asking the server again.
+TEST_F(VideoTest, ACachedVideoIsDownloadedOnceAndThenPlayedFromItsFile) {
+    const std::string video = blueVideo();
+    if (video.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    testsupport::TempFolder tmp;
+    auto cache = std::make_shared<engine::VideoCache>(std::filesystem::path(tmp.path()) / "videos");
+    std::string url;
+    {
+        LocalHttpServer server(LocalHttpServer::Mode::Body, video, 200, "video/mp2t");
+        url = server.url("/promo/blue.ts?v=2");
+        FfmpegVideoPlayer player(engine, cache);
+        player.play(url);
+        runUntil([&] { return player.frame() != nullptr; });
+        ASSERT_NE(player.frame(), nullptr);
+        EXPECT_EQ(server.requests().size(), 1u);
+        player.stop();
+    }
+    const std::filesystem::path file = cache->fileFor(url);
+    EXPECT_EQ(file.extension(), ".ts");
+    EXPECT_EQ(testsupport::readFile(file.string()), video);
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+
+    // The server is gone: the file plays all the same.
+    FfmpegVideoPlayer again(engine, cache);
+    engine::LogCapture log;
+    again.play(url);
+    runUntil([&] { return again.frame() != nullptr || again.state() == VideoPlayer::State::Failed; });
+    ASSERT_NE(again.frame(), nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_EQ(again.frame()->width, 160);
+}
+
+// Neither a refused download nor a file that turns out not to be a video stays
+// in the cache, so a later launch tries the address afresh.
+TEST_F(VideoTest, AFailedOrUnplayableDownloadLeavesNothingInTheCache) {
+    struct Case {
+        const char* name;
+        LocalHttpServer::Mode mode;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"refused", LocalHttpServer::Mode::Status, 404}, Case{"not a video", LocalHttpServer::Mode::Body, 200}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder tmp;
+        auto cache = std::make_shared<engine::VideoCache>(std::filesystem::path(tmp.path()) / "videos");
+        LocalHttpServer server(c.mode, "gone", c.status, "text/plain");
+        const std::string url = server.url("/promo/missing.mp4");
+        FfmpegVideoPlayer player(engine, cache);
+        engine::LogCapture log;
+        player.play(url);
+        runUntil([&] { return player.state() == VideoPlayer::State::Failed; });
+        runFrames(1);
+        EXPECT_EQ(player.state(), VideoPlayer::State::Failed);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(cache->fileFor(url)));
+        EXPECT_FALSE(std::filesystem::exists(cache->fileFor(url).string() + ".part"));
+    }
 }
 
 struct BadVideoCase {
@@ -110,5 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    ""},
                       BadVideoCase{"LocalFile", LocalHttpServer::Mode::Status, "file:///etc/passwd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game starts without the codec libraries: they come with the video module.
+TEST(VideoModuleTest, TheGameIsNotLinkedWithTheCodecLibraries) {
+    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_BINARY});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* library : {"libavcodec", "libavformat", "libswscale", "libavutil"})
+        EXPECT_EQ(r.out.find(library), std::string::npos) << library;
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PlayfieldFixture.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/render/ShapeRenderer.h"
@@ -31,7 +32,7 @@ protected:
 
     void SetUp() override {
         PlayfieldTest::SetUp();
-        engine::Input::of(engine).setScreenSize(kScreenWidth, kScreenHeight);
+        engine.system<engine::Input>().setScreenSize(kScreenWidth, kScreenHeight);
         camera->orthographicSize = kHalfHeight;
 
         // The egg's body object with its dot container of 40 dots.
@@ -68,16 +69,16 @@ protected:
     }
     void pressAt(Vec2 world) {
         const Vec2 p = pixelsOf(world);
-        engine::Input::of(engine).pushPointerDown(p.x, p.y);
+        engine.system<engine::Input>().pushPointerDown(p.x, p.y);
         runFrames(1);
     }
     void pressAtViewportHeight(float y) {
-        engine::Input::of(engine).pushPointerDown(0.5f * kScreenWidth, y * kScreenHeight);
+        engine.system<engine::Input>().pushPointerDown(0.5f * kScreenWidth, y * kScreenHeight);
         runFrames(1);
     }
     void dragTo(Vec2 world) {
         const Vec2 p = pixelsOf(world);
-        engine::Input::of(engine).pushPointerMove(p.x, p.y);
+        engine.system<engine::Input>().pushPointerMove(p.x, p.y);
         runFrames(1);
     }
     void release() {

@@ -9,6 +9,7 @@
 #include "platform/animation/Ease.h"
 #include "platform/animation/TweenSystem.h"
 #include "platform/animation/Tweens.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 
@@ -279,7 +280,7 @@ TEST_F(TweenTest, KeepsRunningOnAnInactiveObjectAndEndsQuietlyOnADestroyedOne) {
     EXPECT_TRUE(badgeDone);
     EXPECT_EQ(badge->localScale(), Vec3(2, 2, 2));
     EXPECT_FALSE(goneDone);
-    EXPECT_EQ(engine::TweenSystem::of(engine).runningCount(), 0u);
+    EXPECT_EQ(engine.system<engine::TweenSystem>().runningCount(), 0u);
 }
 
 TEST_F(TweenTest, DelayHoldsTheTweenAtItsStart) {
@@ -303,20 +304,6 @@ TEST_F(TweenTest, FailingCompletionIsLoggedAndTheOtherTweensGoOn) {
     EXPECT_TRUE(later);
     EXPECT_EQ(o->position().x, 1.0f);
     EXPECT_TRUE(log.contains("tween completion failed: hand broke"));
-}
-
-TEST_F(TweenTest, SystemLeavesTheFrameWhenItsHostIsDestroyedAndComesBackOnUse) {
-    SceneObject* o = make("o");
-    Tweens::moveX(o, 1.0f, 0.5f);
-    engine::TweenSystem* first = engine::TweenSystem::find(engine);
-    ASSERT_NE(first, nullptr);
-    scene().destroy(&first->object());
-    runFrames(20);
-    EXPECT_EQ(engine::TweenSystem::find(engine), nullptr);
-    EXPECT_LT(o->position().x, 1.0f);
-    Tweens::moveX(o, 2.0f, 0.5f);
-    runFrames(20);
-    EXPECT_EQ(o->position().x, 2.0f);
 }
 
 } // namespace

@@ -51,15 +51,16 @@ TEST_F(UIManagerTest, BackKeyActsPerState) {
         UISTATE to;
         bool pausedAfter;
         float timeScaleAfter;
+        bool taps; // the 50 ms tap of the button the key stands for
     };
     const Case cases[] = {
-        {"menu asks to leave", UISTATE::MENU, false, false, UISTATE::LEAVE, false, 1.0f},
-        {"leave goes back to the menu", UISTATE::LEAVE, false, false, UISTATE::MENU, false, 1.0f},
-        {"play pauses", UISTATE::INGAME, false, false, UISTATE::PAUSE, true, 0.0f},
-        {"a finished stage does not pause", UISTATE::INGAME, true, false, UISTATE::INGAME, false, 1.0f},
-        {"pause resumes", UISTATE::PAUSE, false, false, UISTATE::INGAME, false, 1.0f},
-        {"ignored while the overlay is up", UISTATE::WIN, false, false, UISTATE::WIN, false, 1.0f},
-        {"win without overlay goes to the menu", UISTATE::WIN, false, true, UISTATE::MENU, false, 1.0f},
+        {"menu asks to leave", UISTATE::MENU, false, false, UISTATE::LEAVE, false, 1.0f, true},
+        {"leave goes back to the menu", UISTATE::LEAVE, false, false, UISTATE::MENU, false, 1.0f, true},
+        {"play pauses", UISTATE::INGAME, false, false, UISTATE::PAUSE, true, 0.0f, true},
+        {"a finished stage does not pause", UISTATE::INGAME, true, false, UISTATE::INGAME, false, 1.0f, false},
+        {"pause resumes", UISTATE::PAUSE, false, false, UISTATE::INGAME, false, 1.0f, true},
+        {"ignored while the overlay is up", UISTATE::WIN, false, false, UISTATE::WIN, false, 1.0f, false},
+        {"win without overlay goes to the menu", UISTATE::WIN, false, true, UISTATE::MENU, false, 1.0f, false},
     };
     launch();
     for (const Case& c : cases) {
@@ -78,7 +79,7 @@ TEST_F(UIManagerTest, BackKeyActsPerState) {
         EXPECT_EQ(g->isGamePaused, c.pausedAfter);
         EXPECT_EQ(engine.time().timeScale(), c.timeScaleAfter);
         const std::size_t vibrations = linesOf("vibrate").size() - vibrationsBefore;
-        EXPECT_EQ(vibrations, c.from == UISTATE::MENU ? 1u : 0u);
+        EXPECT_EQ(vibrations, c.taps ? 1u : 0u);
         if (c.hideOverlay) {
             EXPECT_FALSE(g->isGameStarted) << "the back key on the win screen ends the session";
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInputTranslator.h"
 #include "platform/ui/Button.h"
@@ -37,7 +39,7 @@ using engine::Vec2;
 // A 540 × 960 screen: one canvas unit is half a pixel.
 class UiTest : public testsupport::EngineTest {
 protected:
-    Input& input = Input::of(engine);
+    Input& input = engine.system<Input>();
     SceneObject* canvas = nullptr;
 
     void SetUp() override {
@@ -141,7 +143,7 @@ TEST_F(UiTest, AButtonPressIsAlsoAPlayFieldPressAndLooksPressedWhileHeld) {
     down({540, 960});
     runFrames(1);
     EXPECT_TRUE(input.pointerPressed());
-    EXPECT_TRUE(ScreenInput::of(engine).playFieldPointerPressed());
+    EXPECT_TRUE(engine.system<ScreenInput>().playFieldPointerPressed());
     EXPECT_TRUE(button->pressed());
     EXPECT_EQ(button->stateTint(), button->pressedTint);
     up({540, 960});
@@ -302,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UiTest, ACapturingOverlayBlocksThePlayFieldWhileItIsUp) {
     SceneObject* overlay = makeCanvas("Advert", 10, true);
     auto* close = element(overlay, {980, 1820}, {120, 120})->addComponent<Button>();
-    ScreenInput& screen = ScreenInput::of(engine);
+    ScreenInput& screen = engine.system<ScreenInput>();
     play("down 980 1820; frame");
     EXPECT_TRUE(input.pointerPressed());
     EXPECT_TRUE(screen.inputBlocked());
@@ -320,6 +322,98 @@ TEST_F(UiTest, ACapturingOverlayBlocksThePlayFieldWhileItIsUp) {
     screen.setInputBlocked(false);
     EXPECT_TRUE(screen.inputBlocked());
     screen.setInputBlocked(false);
+    EXPECT_FALSE(screen.inputBlocked());
+}
+
+// The drawing order is kept between changes; each change below must show in
+// the next answer. Canvases A (order 0), B (1) and C (2, under a holder object)
+// are asked for once before the change.
+struct OrderChangeCase {
+    const char* name;
+    std::function<void(engine::Scene&, SceneObject* a, SceneObject* b, SceneObject* holder)> change;
+    std::vector<std::string> expected;
+};
+
+class DrawingOrderTest : public UiTest, public ::testing::WithParamInterface<OrderChangeCase> {};
+
+TEST_P(DrawingOrderTest, EveryChangeThatMovesACanvasShowsInTheNextAnswer) {
+    scene().destroy(canvas);
+    engine.runFrame(0);
+    SceneObject* a = makeCanvas("A", 0);
+    SceneObject* b = makeCanvas("B", 1);
+    SceneObject* holder = scene().createObject("Holder");
+    SceneObject* c = scene().createObject("C", holder);
+    c->addComponent<engine::Canvas>()->sortingOrder = 2;
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const engine::Canvas* canvas : engine::Canvas::inDrawingOrder(scene()))
+            out.push_back(canvas->object().name());
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+    GetParam().change(scene(), a, b, holder);
+    EXPECT_EQ(names(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DrawingOrderTest,
+    ::testing::Values(
+        OrderChangeCase{"ObjectDeactivated", [](auto&, auto*, auto* b, auto*) { b->setActive(false); }, {"A", "C"}},
+        OrderChangeCase{"ParentDeactivated", [](auto&, auto*, auto*, auto* h) { h->setActive(false); }, {"A", "B"}},
+        OrderChangeCase{"Reactivated",
+                        [](auto&, auto*, auto* b, auto*) {
+                            b->setActive(false);
+                            b->setActive(true);
+                        },
+                        {"A", "B", "C"}},
+        OrderChangeCase{
+            "CanvasDisabled",
+            [](auto&, auto*, auto* b, auto*) { b->template getComponent<engine::Canvas>()->setEnabled(false); },
+            {"A", "C"}},
+        OrderChangeCase{
+            "SortingOrderRaised",
+            [](auto&, auto*, auto* b, auto*) { b->template getComponent<engine::Canvas>()->sortingOrder = 5; },
+            {"A", "C", "B"}},
+        OrderChangeCase{
+            "MovedInsideAnotherCanvas", [](auto&, auto* a, auto*, auto* h) { h->setParent(a); }, {"A", "B"}},
+        OrderChangeCase{"MovedOutOfACanvas",
+                        [](auto& s, auto* a, auto*, auto* h) {
+                            h->setParent(a);
+                            s.engine().runFrame(0);
+                            h->setParent(nullptr);
+                        },
+                        {"A", "B", "C"}},
+        OrderChangeCase{"CanvasAdded",
+                        [](auto& s, auto*, auto*, auto*) {
+                            s.createObject("D")->template addComponent<engine::Canvas>()->sortingOrder = 1;
+                        },
+                        {"A", "B", "D", "C"}},
+        OrderChangeCase{
+            "CanvasAddedAboveAnother",
+            [](auto&, auto*, auto*, auto* h) { h->template addComponent<engine::Canvas>()->sortingOrder = 9; },
+            {"A", "B", "Holder"}},
+        OrderChangeCase{"CanvasDestroyed",
+                        [](auto& s, auto* a, auto*, auto*) {
+                            s.destroy(a->template getComponent<engine::Canvas>());
+                            s.engine().runFrame(0);
+                        },
+                        {"B", "C"}},
+        OrderChangeCase{"ObjectDestroyed",
+                        [](auto& s, auto*, auto*, auto* h) {
+                            s.destroy(h);
+                            s.engine().runFrame(0);
+                        },
+                        {"A", "B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, AnOverlayShownAfterTheQuestionWasAskedBlocksAtOnce) {
+    ScreenInput& screen = engine.system<ScreenInput>();
+    SceneObject* overlay = makeCanvas("Advert", 10, true);
+    overlay->setActive(false);
+    EXPECT_FALSE(screen.inputBlocked());
+    overlay->setActive(true);
+    EXPECT_TRUE(screen.inputBlocked());
+    overlay->getComponent<engine::Canvas>()->capturesInput = false;
     EXPECT_FALSE(screen.inputBlocked());
 }
 

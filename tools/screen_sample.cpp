@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    engine::RenderSystem& render = engine::RenderSystem::of(engine);
+    engine::RenderSystem& render = engine.system<engine::RenderSystem>();
     std::string error;
     if (!render.useOffscreen(width, height, error)) {
         std::cerr << "screen_sample: " << error << "\n";
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     engine::Template::copy(*original, nullptr);
     engine.runFrame(0);
     if (hold) {
-        engine::Input& input = engine::Input::of(engine);
+        engine::Input& input = engine.system<engine::Input>();
         input.pushPointerDown(holdX * static_cast<float>(input.screenWidth()),
                               holdY * static_cast<float>(input.screenHeight()));
     }

@@ -12,7 +12,9 @@ file(GLOB SUNNYSIDE_MAKE_STAGES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/to
 add_executable(make_stages ${SUNNYSIDE_MAKE_STAGES_SOURCES})
 target_compile_options(make_stages PRIVATE ${SUNNYSIDE_WARNINGS})
 target_link_libraries(make_stages PRIVATE nlohmann_json::nlohmann_json)
-set(SUNNYSIDE_STAGE_LAYOUTS ${CMAKE_SOURCE_DIR}/tools/make_stages/stages.json)
+# The hand-drawn stages and the worlds first, then the generated stages.
+set(SUNNYSIDE_STAGE_LAYOUTS ${CMAKE_SOURCE_DIR}/tools/make_stages/stages.json
+    ${CMAKE_SOURCE_DIR}/tools/make_stages/generated.json)
 
 set(SUNNYSIDE_BUILD_ASSETS ${CMAKE_BINARY_DIR}/assets)
 set(SUNNYSIDE_ASSETS_STAMP ${CMAKE_BINARY_DIR}/CMakeFiles/sunnyside_assets.stamp)

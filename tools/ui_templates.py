@@ -145,9 +145,10 @@ def more_games_link():
 
 
 def review_card():
-    """A player's review below the leave panel; its paths start at the screen's root."""
+    """A player's review below the leave panel, as wide as it and clear of the pan; its paths start at the
+    screen's root."""
     card = sample_child("ReviewCard", "ReviewCard")
-    card["components"][0] = rect((0.5, 0.5), (900, 360), (0, -505))
+    card["components"][0] = rect((0.5, 0.5), (860, 340), (0, -450))
     return card
 
 
@@ -163,7 +164,7 @@ def write(name, tree):
 
 def loading():
     fade = state("TransitionLoading", 0.5, [track("", "alpha", key(0, 1), key(0.5, 0, "OutQuad"))])
-    spin = state("Idle", 1.6, [track("Logo", "scale", key(0, 1), key(0.8, 1.05, "InOutQuad"), key(1.6, 1, "InOutQuad"))],
+    spin = state("Idle", 1.6, [track("Sun", "scale", key(0, 1), key(0.8, 1.06, "InOutQuad"), key(1.6, 1, "InOutQuad"))],
                  loop=True)
     return obj("Loading", stretch(),
                {"type": "UILoading", "loading": {"ref": "Bar/Fill"}, "percentText": {"ref": "Bar/Percent"}},
@@ -284,11 +285,12 @@ def summary_card():
 
 def in_game():
     def help_button(name, icon, caption, x):
-        return obj(name, rect((1, 1), (150, 186), (x, -24), pivot=(1, 1)), image(color="#00000000", target=True),
+        """A help paid for with an advert: its icon, the advert mark, and a one-word caption inside the pill."""
+        return obj(name, rect((1, 1), (170, 196), (x, -30), pivot=(1, 1)), image(color="#00000000", target=True),
                    {"type": "Button"}, active=False, children=[
-                       obj("Icon", rect((0.5, 1), (140, 140), pivot=(0.5, 1)), image(icon, aspect=True)),
-                       obj("Ad", rect((1, 1), (60, 60), (6, 6), pivot=(1, 1)), image("Sprites/UI/icon_ad", aspect=True)),
-                       obj("Caption", rect((0.5, 0), (170, 46), pivot=(0.5, 0)), image(color="#3B2A5CCC", corner=23),
+                       obj("Icon", rect((0.5, 1), (136, 136), pivot=(0.5, 1)), image(icon, aspect=True)),
+                       obj("Ad", rect((1, 1), (56, 56), (-4, 4), pivot=(1, 1)), image("Sprites/UI/icon_ad", aspect=True)),
+                       obj("Caption", rect((0.5, 0), (170, 50), pivot=(0.5, 0)), image(color="#3B2A5CE6", corner=25),
                            children=[obj("Words", stretch(), text(caption, 30, WHITE))]),
                    ])
 
@@ -329,9 +331,10 @@ def in_game():
                    obj("Banner", rect((0.5, 0.64), (960, 200)), image(color="#3B2A5CE6", corner=60), active=False,
                        children=[obj("Words", stretch(), dict(text("", 64, "#FFE27A"), wrap=True))]),
                    summary_card(),
-                   help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -180),
-                   help_button("Light", "Sprites/UI/icon_light", "LIGHT", -20),
-                   help_button("Giant", "Sprites/UI/icon_giant", "GIANT", -20),
+                   # Inside the frame's purple edge, with a gap between the two that can show together.
+                   help_button("Skip", "Sprites/UI/icon_skip", "SKIP", -260),
+                   help_button("Light", "Sprites/UI/icon_light", "LIGHT", -66),
+                   help_button("Giant", "Sprites/UI/icon_giant", "BIGGER", -66),
                ])
 
 
@@ -343,20 +346,31 @@ def panel(children, height=940, y=40):
 def pause():
     pop = state("Open", 0.3, [track("Panel", "scale", key(0, 0.7), key(0.3, 1, "OutBack")),
                               track("Dim", "alpha", key(0, 0), key(0.2, 0.66))])
+    sound = obj("Sound", rect((0.5, 0.5), (560, 120), (0, -350)), image(color="#3B2A5C1A", corner=60), children=[
+        obj("Icon", rect((0, 0.5), (92, 92), (18, 0), pivot=(0, 0.5)), image("Sprites/UI/icon_sound_on", aspect=True)),
+        obj("Caption", rect((0, 0.5), (260, 100), (128, 0), pivot=(0, 0.5)), text("SOUND", 52, INK, align="MiddleLeft")),
+        obj("Switch", rect((1, 0.5), (128, 68), (-24, 0), pivot=(1, 0.5)),
+            {"type": "Switch", "isOn": True, "onColor": GREEN, "offColor": "#8C8799"}),
+    ])
     return obj("Pause", stretch(),
                {"type": "UIPaused", "resume": {"ref": "Panel/Resume", "component": "Button"},
-                "backMenu": {"ref": "Panel/Menu", "component": "Button"}},
+                "backMenu": {"ref": "Panel/Menu", "component": "Button"},
+                "restart": {"ref": "Panel/Restart", "component": "Button"},
+                "soundToggle": {"ref": "Panel/Sound/Switch", "component": "Switch"},
+                "soundImage": {"ref": "Panel/Sound/Icon", "component": "ScreenImage"}},
                {"type": "Animation", "states": [pop], "autoPlay": "Open", "realTime": True},
                note="The pause screen over the gameplay screen; game time stands still, so it opens on real time.",
                children=[
                    dim(),
                    panel([
-                       obj("Title", rect((0.5, 1), (760, 130), (0, -70), pivot=(0.5, 1)), text("PAUSED", 104, INK)),
-                       obj("Logo", rect((0.5, 0.6), (440, 330), (0, 10)), image("Sprites/UI/logo_egg", aspect=True)),
+                       obj("Title", rect((0.5, 1), (760, 130), (0, -60), pivot=(0.5, 1)), text("PAUSED", 104, INK)),
                        label_button("Resume", "Sprites/UI/button_green", "Sprites/UI/icon_play", "RESUME",
-                                    pos=(0, -150)),
-                       label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -330)),
-                   ]),
+                                    pos=(0, 200)),
+                       label_button("Restart", "Sprites/UI/button", "Sprites/UI/icon_restart", "RESTART",
+                                    pos=(0, 30)),
+                       label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -140)),
+                       sound,
+                   ], height=1040, y=40),
                ])
 
 
@@ -382,7 +396,7 @@ def leave_confirm():
                                     size=(360, 140), pos=(-192, -320), font=52),
                        label_button("Exit", "Sprites/UI/button", "Sprites/UI/icon_close", "EXIT",
                                     size=(360, 140), pos=(192, -320), font=52),
-                   ], height=820, y=130),
+                   ], height=820, y=160),
                    review_card(),
                ])
 
@@ -416,7 +430,9 @@ def transition():
 def menu_to_game():
     cover = state("Cover", 1.8, [
         track("", "alpha", key(0, 0), key(0.3, 1, "OutQuad"), key(1.25, 1), key(1.75, 0, "InQuad")),
-        track("Logo", "scale", key(0, 0.6), key(0.45, 1, "OutBack"), key(1.25, 1), key(1.75, 1.2, "InQuad")),
+        # The logo fades in exactly over the loading screen's (same place, same size),
+        # so the cross-fade shows one yolk; it grows only as the cover goes.
+        track("Logo", "scale", key(0, 1), key(1.25, 1), key(1.75, 1.2, "InQuad")),
     ])
     return obj("MenuToGame", stretch(), {"type": "UIMenuToGame"},
                {"type": "Animation", "states": [cover], "autoPlay": "Cover"},

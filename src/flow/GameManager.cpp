@@ -8,6 +8,7 @@
 #include "foundation/QAV.h"
 #include "foundation/ZuLog.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "resources/AudioManager.h"
@@ -36,7 +37,7 @@ const char* praiseFor(int loseStreak) {
 
 void GameManager::start() {
     ZuLog::debugActive = allowDebugLog;
-    engine::Input::of(engine()).setMultiTouchEnabled(allowMultiTouch);
+    engine().system<engine::Input>().setMultiTouchEnabled(allowMultiTouch);
     if (limit30FramePerSecond) engine().setTargetFrameRate(30);
 }
 
@@ -61,6 +62,8 @@ void GameManager::StartGame() {
     countingStart = false;
     isGameStarted = true;
     isGameEnded = false;
+    // A stage plays the same however the frames before it fell.
+    engine().time().restartPhysicsSteps();
     StageManager::Instance()->StartStage();
     ResourceManager::Instance()->ChangeBackground();
 }
@@ -71,6 +74,7 @@ void GameManager::StartGame(int index) {
     countingStart = false;
     isGameStarted = true;
     isGameEnded = false;
+    engine().time().restartPhysicsSteps();
     StageManager::Instance()->StartStage(index);
     ResourceManager::Instance()->ChangeBackground();
 }

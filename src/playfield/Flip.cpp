@@ -2,6 +2,7 @@
 
 #include "platform/animation/Tweens.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/physics/ContactEvent.h"
@@ -24,7 +25,7 @@ void Flip::start() {
 
 void Flip::update() {
     // An advert that is up takes every press.
-    const engine::ScreenInput& input = engine::ScreenInput::of(engine());
+    const engine::ScreenInput& input = engine().system<engine::ScreenInput>();
     if (input.playFieldKeyPressed(engine::Key::Space) || input.playFieldPointerPressed()) {
         engine::Tweens::kill(&object());
         engine::Tweens::rotate(&object(), kPressedAngle, kPressSeconds);

@@ -3,6 +3,7 @@
 #include "flow/GameManager.h"
 #include "foundation/Enums.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -31,9 +32,9 @@ void FlipNoTween::update() {
     GameManager* gm = GameManager::Instance();
     if (gm->isGamePaused) return;
 
-    const engine::Input& input = engine::Input::of(engine());
+    const engine::Input& input = engine().system<engine::Input>();
     // An advert that is up takes every press.
-    const engine::ScreenInput& field = engine::ScreenInput::of(engine());
+    const engine::ScreenInput& field = engine().system<engine::ScreenInput>();
     const engine::Vec2 pointer = input.pointerPosition();
     const float viewportY =
         cam ? cam->screenToViewport({pointer.x, pointer.y, 0}).y : pointer.y / static_cast<float>(input.screenHeight());

@@ -7,6 +7,7 @@
 #include "flow/StageManager.h"
 #include "foundation/QAV.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/ContactEvent.h"
@@ -71,8 +72,8 @@ void Trajectory::update() {
 void Trajectory::aim() {
     engine::Rigidbody* body = ballRB.get();
     if (!body || !cam) return;
-    const engine::Input& in = engine::Input::of(engine());
-    const engine::ScreenInput& field = engine::ScreenInput::of(engine());
+    const engine::Input& in = engine().system<engine::Input>();
+    const engine::ScreenInput& field = engine().system<engine::ScreenInput>();
 
     const engine::Vec2 pointer = in.pointerPosition();
     const bool accepted = field.playFieldPointerPressed() &&
@@ -141,7 +142,7 @@ void Trajectory::showDots(bool shown) {
 }
 
 engine::Vec3 Trajectory::pointerWorld() const {
-    const engine::Vec2 p = engine::Input::of(engine()).pointerPosition();
+    const engine::Vec2 p = engine().system<engine::Input>().pointerPosition();
     return cam->screenToWorld({p.x, p.y, 0.0f});
 }
 

@@ -60,6 +60,9 @@ engine::Routine UIManager::Preload() {
             field = screen ? screen->ref() : engine::Ref<engine::SceneObject>();
         };
     };
+    // A direct start builds the same scene, only without waiting between loads.
+    const bool direct = engine().directStage() > 0;
+    PreLoader::immediate = direct;
     co_await PreLoader::Load("Prefabs/UI/Loading", into(loadingScreen), parent, true);
     co_await PreLoader::Load("Prefabs/UI/BlackOut", into(blackOut), parent, false);
     co_await PreLoader::Load("Prefabs/UI/MainMenu", into(mainMenu), parent, false);
@@ -93,11 +96,23 @@ engine::Routine UIManager::Preload() {
     co_await ResourceManager::Instance()->Preload();
     end("ResourceManager");
 
-    MenuToGame();
+    PreLoader::immediate = false;
+
+    if (direct) {
+        StartDirectly();
+    } else {
+        MenuToGame();
+    }
     AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
     if (AdsManager* ads = adsManager()) ads->ShowBanner();
     LocalNotificationManager::Instance()->requestAuthorizationCount += 1;
     SDKController::Instance()->LoginSocial();
+}
+
+void UIManager::StartDirectly() {
+    setShown(loadingScreen, false);
+    GameManager::Instance()->StartGame();
+    UIState(Enums::UISTATE::INGAME);
 }
 
 void UIManager::MenuToGame(bool intoPlay) {
@@ -151,7 +166,7 @@ void UIManager::UIState(Enums::UISTATE state) {
 void UIManager::update() {
     // The back key does not reach the game while an advert is up. A gamepad's
     // Start pauses play and resumes it, as the back key does there.
-    const engine::ScreenInput& input = engine::ScreenInput::of(engine());
+    const engine::ScreenInput& input = engine().system<engine::ScreenInput>();
     const bool pauseKey = input.playFieldKeyPressed(engine::Key::Pause) &&
                           (currState == Enums::UISTATE::INGAME || currState == Enums::UISTATE::PAUSE);
     if (!input.playFieldKeyPressed(engine::Key::Escape) && !pauseKey) return;
@@ -168,16 +183,29 @@ void UIManager::onBackKey() {
             UIState(Enums::UISTATE::LEAVE);
             break;
         case Enums::UISTATE::INGAME:
+            // The same as the pause button, with its sound.
             if (gm->isGameEnded) return;
-            gm->isGamePaused = true;
-            UIState(Enums::UISTATE::PAUSE);
+            if (UIGameplay* screen = uiGameplay.get()) {
+                screen->PauseGame();
+            } else {
+                gm->isGamePaused = true;
+                UIState(Enums::UISTATE::PAUSE);
+            }
             break;
         case Enums::UISTATE::WIN:
             gm->ResetGame();
             UIState(Enums::UISTATE::MENU);
             break;
-        case Enums::UISTATE::LEAVE: UIState(Enums::UISTATE::MENU); break;
+        case Enums::UISTATE::LEAVE:
+            // The stay button's click (a pending exit is cancelled all the same).
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
+            UIState(Enums::UISTATE::MENU);
+            break;
         case Enums::UISTATE::PAUSE:
+            // The resume button's click.
+            AudioManager::Instance()->PlaySound(Enums::SFX::CLICK);
+            engine::Vibrator::vibrate(50);
             gm->isGamePaused = false;
             UIState(Enums::UISTATE::INGAME);
             break;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace stages {
 
@@ -46,6 +48,24 @@ constexpr float kGroupWidth = 1.0f;
 // How high above a ledge an egg still counts as resting on it.
 constexpr float kGroundDepth = 0.8f;
 
+// The look of the world a stage belongs to: its backdrop and the colours its
+// planks, walls, blocks and ledges are painted in. A world without a colour for
+// a piece keeps the piece's own picture.
+struct WorldLook {
+    std::string name;
+    std::string backdrop;
+    std::string hintColour = "#3B2A5CCC";
+    std::map<std::string, std::string> colours;
+
+    // The picture and tint of a piece kind: the plain picture tinted when the
+    // world paints that kind, else the kind's own picture.
+    std::pair<std::string, std::string> art(const std::string& kind, const std::string& own) const {
+        auto it = colours.find(kind);
+        if (it == colours.end()) return {own, ""};
+        return {"Sprites/Worlds/" + kind + "_plain", it->second};
+    }
+};
+
 float num(const json& piece, const char* key, float fallback) {
     auto it = piece.find(key);
     return it == piece.end() ? fallback : it->get<float>();
@@ -58,8 +78,10 @@ json vec(const json& piece, const char* key) {
     return *it;
 }
 
-json sprite(const std::string& path, int order = 0) {
-    return {{"type", names::kSprite}, {"sprite", {{"asset", path}}}, {"orderInLayer", order}};
+json sprite(const std::string& path, int order = 0, const std::string& tint = "") {
+    json s = {{"type", names::kSprite}, {"sprite", {{"asset", path}}}, {"orderInLayer", order}};
+    if (!tint.empty()) s["color"] = tint;
+    return s;
 }
 
 json box(float w, float h, bool trigger = false) {
@@ -68,24 +90,24 @@ json box(float w, float h, bool trigger = false) {
     return b;
 }
 
-json staticPiece(const std::string& name, const json& at, float angle, json scale, const std::string& art,
-                 json collider) {
+json staticPiece(const std::string& name, const json& at, float angle, json scale,
+                 const std::pair<std::string, std::string>& art, json collider) {
     return {{"name", name},
             {"position", at},
             {"rotation", angle},
             {"scale", std::move(scale)},
-            {"components", json::array({sprite(art, 1), std::move(collider)})}};
+            {"components", json::array({sprite(art.first, 1, art.second), std::move(collider)})}};
 }
 
-json plank(const json& p) {
+json plank(const json& p, const WorldLook& look) {
     const float len = num(p, "len", 2);
-    return staticPiece("Plank", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1}, "Sprites/plank",
-                       box(kPlankLength, kPlankThickness));
+    return staticPiece("Plank", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1},
+                       look.art("plank", "Sprites/plank"), box(kPlankLength, kPlankThickness));
 }
 
-json wall(const json& p) {
+json wall(const json& p, const WorldLook& look) {
     const float h = num(p, "len", 2);
-    return staticPiece("Wall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight}, "Sprites/wall",
+    return staticPiece("Wall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight}, look.art("wall", "Sprites/wall"),
                        box(kWallWidth, kWallHeight));
 }
 
@@ -93,15 +115,30 @@ json wall(const json& p) {
 // other stage it is an ordinary wall.
 json sticky(const json& p) {
     const float h = num(p, "len", 2);
-    json o = staticPiece("StickyWall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight}, "Sprites/wall_sticky",
-                         box(kWallWidth, kWallHeight));
+    json o = staticPiece("StickyWall", vec(p, "at"), num(p, "angle", 0), {1, h / kWallHeight},
+                         {"Sprites/wall_sticky", ""}, box(kWallWidth, kWallHeight));
     o["components"].push_back({{"type", names::kSticky}});
     return o;
 }
 
-json block(const json& p) {
+json block(const json& p, const WorldLook& look) {
     const float s = num(p, "size", 1);
-    return staticPiece("Block", vec(p, "at"), num(p, "angle", 0), {s, s}, "Sprites/block", box(1, 1));
+    return staticPiece("Block", vec(p, "at"), num(p, "angle", 0), {s, s}, look.art("block", "Sprites/block"),
+                       box(1, 1));
+}
+
+// A picture without a collider that dresses the stage (a shell, a jar, a star):
+// Sprites/Props/<art>, drawn behind the pieces.
+json decoration(const json& p) {
+    const std::string art = p.value("art", std::string());
+    if (art.empty() || art.find_first_of("/.\\") != std::string::npos)
+        throw std::runtime_error("a decoration needs \"art\": a picture name under Sprites/Props: " + p.dump());
+    const float s = num(p, "size", 1);
+    return {{"name", "Decoration"},
+            {"position", vec(p, "at")},
+            {"rotation", num(p, "angle", 0)},
+            {"scale", {s, s}},
+            {"components", json::array({sprite("Sprites/Props/" + art, 0)})}};
 }
 
 json spikes(const json& p) {
@@ -187,10 +224,10 @@ json flipper(const json& p) {
 
 // A plank with grass on top: an egg that comes to rest on it lies in a zone
 // tagged "Ground", where it can be pulled back and flung.
-json ledge(const json& p) {
+json ledge(const json& p, const WorldLook& look) {
     const float len = num(p, "len", 2);
-    json o = staticPiece("Ledge", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1}, "Sprites/ledge",
-                         box(kPlankLength, kPlankThickness));
+    json o = staticPiece("Ledge", vec(p, "at"), num(p, "angle", 0), {len / kPlankLength, 1},
+                         look.art("ledge", "Sprites/ledge"), box(kPlankLength, kPlankThickness));
     // The zone is a child, so it tilts with the ledge; the parent's x scale
     // stretches it to the ledge's length.
     o["children"] = json::array({{{"name", "Ground"},
@@ -314,15 +351,16 @@ json gate(const json& p, PieceIds& ids) {
                                       spark("SparkRight", w / 2 - 0.1f, top)})}};
 }
 
-json piece(const json& p, PieceIds& ids) {
+json piece(const json& p, PieceIds& ids, const WorldLook& look) {
     const std::string kind = p.value("kind", std::string());
-    if (kind == "ledge") return ledge(p);
+    if (kind == "ledge") return ledge(p, look);
+    if (kind == "deco") return decoration(p);
     if (kind == "magnet") return magnet(p, ids);
     if (kind == "coil") return group(p, ids);
     if (kind == "gate") return gate(p, ids);
-    if (kind == "plank") return plank(p);
-    if (kind == "wall") return wall(p);
-    if (kind == "block") return block(p);
+    if (kind == "plank") return plank(p, look);
+    if (kind == "wall") return wall(p, look);
+    if (kind == "block") return block(p, look);
     if (kind == "sticky") return sticky(p);
     if (kind == "spikes") return spikes(p);
     if (kind == "water") return water(p);
@@ -335,10 +373,38 @@ constexpr float kStageLift = 0.5f;
 
 json point(const char* name, const json& at) { return {{"name", name}, {"position", at}}; }
 
+WorldLook lookOf(const json& worlds, int number) {
+    WorldLook look;
+    if (!worlds.is_array()) return look;
+    int first = 0;
+    for (const json& w : worlds) {
+        const int from = w.at("first").get<int>();
+        if (from <= first) throw std::runtime_error("worlds must be listed in stage order: " + w.value("name", ""));
+        first = from;
+        if (from > number) break;
+        look = WorldLook{};
+        look.name = w.value("name", std::string());
+        look.backdrop = w.value("backdrop", std::string());
+        look.hintColour = w.value("hint", look.hintColour);
+        if (w.contains("colours")) {
+            for (const auto& [kind, colour] : w["colours"].items()) look.colours[kind] = colour.get<std::string>();
+        }
+    }
+    return look;
+}
+
 } // namespace
 
-json stageTemplate(const json& layout, int number) {
+json stageTemplate(const json& layout, int number, const json& worlds) {
+    const WorldLook look = lookOf(worlds, number);
     json children = json::array();
+    // The world's backdrop covers the frame behind everything on the stage; the
+    // stage sits lifted, so the backdrop is lowered by as much to stay centred.
+    if (!look.backdrop.empty()) {
+        children.push_back({{"name", "Backdrop"},
+                            {"position", {0, -kStageLift}},
+                            {"components", json::array({sprite(look.backdrop, -90)})}});
+    }
     children.push_back(point("StartPoint", vec(layout, "start")));
     children.push_back(point("EndPoint", vec(layout, "end")));
     children.push_back(point("PanPoint", vec(layout, "pan")));
@@ -348,7 +414,7 @@ json stageTemplate(const json& layout, int number) {
                             {"components", json::array({{{"type", names::kText},
                                                          {"text", layout["hint"]},
                                                          {"fontSize", 0.38},
-                                                         {"color", "#3B2A5CCC"},
+                                                         {"color", look.hintColour},
                                                          {"alignment", "MiddleCenter"},
                                                          {"bold", true},
                                                          {"orderInLayer", 5}}})}});
@@ -365,7 +431,7 @@ json stageTemplate(const json& layout, int number) {
         if (p.value("kind", "") == "gate" && ids.firstBar.empty()) ids.firstBar = "Gate1";
     }
     for (const json& p : layout.at("pieces")) {
-        children.push_back(piece(p, ids));
+        children.push_back(piece(p, ids, look));
         motorFlipper = motorFlipper || (p.value("kind", "") == "flipper" && p.value("drive", "motor") == "motor");
     }
     // The held press that drops the egg is heard by the motor flippers; a stage
@@ -386,27 +452,64 @@ json stageTemplate(const json& layout, int number) {
             {"children", children}};
 }
 
-int writeAll(const json& layouts, const std::filesystem::path& root) {
-    const json& list = layouts.at("stages");
-    if (!list.is_array() || list.empty()) throw std::runtime_error("the layouts hold no stages");
+json stageList(const std::vector<json>& files) {
+    json list = json::array();
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const json& stages = files[f].at("stages");
+        if (!stages.is_array())
+            throw std::runtime_error("\"stages\" must be a list (layouts file " + std::to_string(f + 1) + ")");
+        for (const json& layout : stages) {
+            const int place = static_cast<int>(list.size()) + 1;
+            if (layout.contains("number") && layout["number"].get<int>() != place) {
+                throw std::runtime_error("stage \"number\": " + layout["number"].dump() + " stands at place " +
+                                         std::to_string(place) + " (layouts file " + std::to_string(f + 1) + ")");
+            }
+            list.push_back(layout);
+        }
+    }
+    if (list.empty()) throw std::runtime_error("the layouts hold no stages");
+    if (list.size() > static_cast<std::size_t>(kStageCount))
+        throw std::runtime_error("the layouts hold " + std::to_string(list.size()) + " stages, more than " +
+                                 std::to_string(kStageCount));
+    return list;
+}
+
+int writeAll(const std::vector<json>& files, const std::filesystem::path& root, int only) {
+    if (files.empty()) throw std::runtime_error("no layouts");
+    const json list = stageList(files);
+    const json& worlds = files.front().contains("worlds") ? files.front()["worlds"] : json();
     const std::filesystem::path folder = root / "Prefabs" / "Stage";
     std::filesystem::create_directories(folder);
-    // Past the hand-drawn stages the game cycles through the first `repeat` of
-    // them (all of them when the layouts do not say).
+    // Past the drawn stages the game cycles through the first `repeat` of them
+    // (all of them when the layouts do not say).
     const std::size_t drawn = list.size();
-    const std::size_t repeat = layouts.value("repeat", drawn);
+    const std::size_t repeat = files.front().value("repeat", drawn);
     if (repeat < 1 || repeat > drawn)
         throw std::runtime_error("\"repeat\" must lie between 1 and the number of layouts");
+    int written = 0;
     for (int n = 1; n <= kStageCount; ++n) {
+        if (only != 0 && n != only) continue;
         const std::size_t i = static_cast<std::size_t>(n - 1);
         const json& layout = list[i < drawn ? i : (i - drawn) % repeat];
+        json t;
+        try {
+            t = stageTemplate(layout, n, worlds);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("stage " + std::to_string(n) + ": " + e.what());
+        }
+        // Written beside and then moved into place, so a game starting meanwhile
+        // reads the old template or the new one, never half of one.
         const std::filesystem::path file = folder / ("Stage" + std::to_string(n) + ".json");
-        json t = stageTemplate(layout, n);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << t.dump(1) << '\n';
-        if (!out) throw std::runtime_error("cannot write " + file.string());
+        const std::filesystem::path part = folder / ("Stage" + std::to_string(n) + ".json.part");
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out << t.dump(1) << '\n';
+            if (!out) throw std::runtime_error("cannot write " + part.string());
+        }
+        std::filesystem::rename(part, file);
+        ++written;
     }
-    return kStageCount;
+    return written;
 }
 
 } // namespace stages

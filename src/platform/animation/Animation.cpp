@@ -4,6 +4,7 @@
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -51,7 +52,7 @@ void forEachTintBelow(SceneObject& o, F&& f) {
 } // namespace
 
 void Animation::awake() {
-    if (!scene().dormant()) AnimationSystem::of(engine()).enlist(*this);
+    if (!scene().dormant()) engine().system<AnimationSystem>().enlist(*this);
 }
 
 void Animation::onEnable() {

@@ -4,16 +4,11 @@
 
 #include "platform/animation/Animation.h"
 #include "platform/animation/ParticleSystem.h"
-#include "platform/animation/TweenSystem.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/core/SceneObject.h"
 
 namespace engine {
 
 namespace {
-std::vector<Ref<AnimationSystem>> g_systems;
-
 template <class T>
 void advanceAll(std::vector<Ref<T>>& list, float gameDt, float realDt) {
     // Components that enlist while this runs (an event copying a template) start next frame.
@@ -26,34 +21,6 @@ void advanceAll(std::vector<Ref<T>>& list, float gameDt, float realDt) {
     std::erase_if(list, [](const Ref<T>& r) { return !r || r->isDestroyed(); });
 }
 } // namespace
-
-AnimationSystem* AnimationSystem::find(Engine& engine) {
-    std::erase_if(g_systems, [](const Ref<AnimationSystem>& r) { return !r; });
-    for (const auto& r : g_systems) {
-        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
-    }
-    return nullptr;
-}
-
-AnimationSystem& AnimationSystem::of(Engine& engine) {
-    if (AnimationSystem* found = find(engine)) return *found;
-    TweenSystem::of(engine);
-    SceneObject* host = engine.scene().createObject("[ENGINE]Animation");
-    host->setHiddenInHierarchy(true);
-    host->setSurvivesSceneLoads(true);
-    AnimationSystem* system = host->addComponent<AnimationSystem>();
-    system->engine_ = &engine;
-    g_systems.push_back(system->ref<AnimationSystem>());
-    engine.addSystem(system);
-    return *system;
-}
-
-void AnimationSystem::onDestroy() {
-    if (engine_) engine_->removeSystem(this);
-    engine_ = nullptr;
-    animations_.clear();
-    particles_.clear();
-}
 
 void AnimationSystem::enlist(Animation& animation) {
     for (const auto& r : animations_) {

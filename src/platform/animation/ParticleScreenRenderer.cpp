@@ -1,6 +1,7 @@
 #include "platform/animation/ParticleScreenRenderer.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
@@ -25,7 +26,7 @@ std::optional<ParticleSystem::EmitterFrame> ParticleScreenRenderer::emitterOnCan
     const Canvas* canvas = Canvas::drawingCanvasOf(object());
     if (!canvas) return std::nullopt;
     // The screen the player sees; the render system keeps it equal to the picture.
-    const Input& input = Input::of(engine());
+    const Input& input = engine().system<Input>();
     const ScreenPlacement at = canvas->placementOf(object(), static_cast<float>(input.screenWidth()),
                                                    static_cast<float>(input.screenHeight()));
     const Vec2 pivot = pivotOf(object());

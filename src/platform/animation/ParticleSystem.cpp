@@ -8,6 +8,7 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/ParticleScreenRenderer.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/RenderContext.h"
@@ -75,7 +76,7 @@ float ordered(Random& r, Vec2 range) {
 } // namespace
 
 void ParticleSystem::awake() {
-    if (!scene().dormant()) AnimationSystem::of(engine()).enlist(*this);
+    if (!scene().dormant()) engine().system<AnimationSystem>().enlist(*this);
 }
 
 void ParticleSystem::onEnable() {

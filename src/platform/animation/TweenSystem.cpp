@@ -2,43 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {
-
-namespace {
-// One entry per engine that has a tween system; entries read null once the
-// system's scene has freed it.
-std::vector<Ref<TweenSystem>> g_systems;
-} // namespace
-
-TweenSystem* TweenSystem::find(Engine& engine) {
-    std::erase_if(g_systems, [](const Ref<TweenSystem>& r) { return !r; });
-    for (const auto& r : g_systems) {
-        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
-    }
-    return nullptr;
-}
-
-TweenSystem& TweenSystem::of(Engine& engine) {
-    if (TweenSystem* found = find(engine)) return *found;
-    SceneObject* host = engine.scene().createObject("[ENGINE]Tweens");
-    host->setHiddenInHierarchy(true);
-    host->setSurvivesSceneLoads(true);
-    TweenSystem* system = host->addComponent<TweenSystem>();
-    system->engine_ = &engine;
-    g_systems.push_back(system->ref<TweenSystem>());
-    engine.addSystem(system);
-    return *system;
-}
-
-void TweenSystem::onDestroy() {
-    if (engine_) engine_->removeSystem(this);
-    engine_ = nullptr;
-    tweens_.clear();
-}
 
 Tween TweenSystem::add(Tween::State state) {
     auto s = std::make_shared<Tween::State>(std::move(state));

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "platform/animation/Tween.h"
-#include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 
 namespace engine {
 
-class Engine;
 class SceneObject;
 
 // Runs the tweens of one engine in the tween phase of the frame, in the order
@@ -20,14 +19,12 @@ class SceneObject;
 // scale is 0; real-time ones go on. Tweens keep running on inactive objects; a
 // tween whose object has been destroyed ends quietly, without its completion.
 //
-// The system lives on a hidden object of the engine's scene, made the first time
-// it is asked for, and leaves the frame when the scene is torn down.
-class TweenSystem : public Component, public EngineSystem {
+// The engine owns one (engine.system<TweenSystem>()). Main thread only; tweens
+// may be made, killed and counted at any point of the frame, completion steps
+// included.
+class TweenSystem : public EngineSystem {
 public:
-    // The engine's tween system, made on first use.
-    static TweenSystem& of(Engine& engine);
-    // The engine's tween system if it has one.
-    static TweenSystem* find(Engine& engine);
+    static constexpr SystemSlot kSlot = SystemSlot::Tweens;
 
     // Takes over a tween made by the Tweens functions.
     Tween add(Tween::State state);
@@ -39,12 +36,10 @@ public:
     std::size_t runningCount() const;
 
     void advance(float gameDt, float realDt) override;
-    void onDestroy() override;
 
 private:
     static constexpr double kEndTolerance = 1e-5; // seconds: float frame steps never quite add up
 
-    Engine* engine_ = nullptr;
     std::vector<std::shared_ptr<Tween::State>> tweens_;
 };
 

@@ -17,7 +17,7 @@ Tween start(SceneObject* object, Tween::Property property, Vec3 from, Vec3 to, f
     s.from = from;
     s.to = to;
     s.duration = duration;
-    return TweenSystem::of(object->scene().engine()).add(std::move(s));
+    return object->scene().engine().system<TweenSystem>().add(std::move(s));
 }
 
 Vec3 angle(float degrees) { return {degrees, 0, 0}; }
@@ -71,7 +71,7 @@ Tween punchScale(SceneObject* object, Vec3 punch, float duration, int vibrato, f
     s.elasticity = elasticity;
     s.ease = Ease::Linear; // the swings carry their own easing
     s.duration = duration;
-    return TweenSystem::of(object->scene().engine()).add(std::move(s));
+    return object->scene().engine().system<TweenSystem>().add(std::move(s));
 }
 
 Tween value(SceneObject* owner, float from, float to, float duration, std::function<void(float)> setter) {
@@ -85,19 +85,18 @@ Tween value(SceneObject* owner, float from, float to, float duration, std::funct
     s.to = {to, 0, 0};
     s.setter = std::move(setter);
     s.duration = duration;
-    return TweenSystem::of(owner ? owner->scene().engine() : Engine::current()).add(std::move(s));
+    Engine& engine = owner ? owner->scene().engine() : Engine::current();
+    return engine.system<TweenSystem>().add(std::move(s));
 }
 
 int kill(SceneObject* object) {
     if (!object) return 0;
-    TweenSystem* system = TweenSystem::find(object->scene().engine());
-    return system ? system->kill(object) : 0;
+    return object->scene().engine().system<TweenSystem>().kill(object);
 }
 
 int count(const SceneObject* object) {
     if (!object) return 0;
-    TweenSystem* system = TweenSystem::find(object->scene().engine());
-    return system ? system->count(object) : 0;
+    return object->scene().engine().system<TweenSystem>().count(object);
 }
 
 } // namespace engine::Tweens

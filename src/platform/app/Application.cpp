@@ -106,6 +106,11 @@ int deliverDueNotifications(const LaunchOptions& options) {
 } // namespace
 
 int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap) {
+    return run(options, executable, std::move(bootstrap), Hooks{});
+}
+
+int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap,
+                     const Hooks& hooks) {
     if (!options.dumpTemplate.empty()) {
         return TemplateDump::run(assetsFolder(options, executable), options.dumpTemplate, std::cout, std::cerr);
     }
@@ -163,6 +168,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     auto engine = std::make_unique<Engine>();
     engine->setHeadless(options.headless);
+    engine->setDirectStage(options.stage.value_or(0));
     if (options.seed) engine->random().seed(*options.seed);
     if (trace) {
         Engine* e = engine.get();
@@ -184,7 +190,13 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     startLocalClock(options);
 
     const fs::path& dataDir = folders.data;
-    auto settingsStore = SettingsStore::open(dataDir / "settings.db");
+    std::unique_ptr<SettingsStore> settingsStore;
+    if (hooks.settingsInMemory) {
+        settingsStore = SettingsStore::openInMemory();
+        hooks.settingsInMemory(*settingsStore);
+    } else {
+        settingsStore = SettingsStore::open(dataDir / "settings.db");
+    }
     {
         Engine* e = engine.get();
         settingsStore->setWriteObserver([e](const std::string& key, const std::string& value) {
@@ -199,8 +211,14 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     ResourceStore::setCurrent(resourceStore.get());
 
     // The outside services' stand-ins, installed for the game to find.
+    std::filesystem::path cacheDir = folders.cache;
+    if (std::string error; !AppFolders::ensure(cacheDir, error)) {
+        Log::playerWarning(error + "; videos are not kept");
+        cacheDir.clear();
+    }
     auto services = std::make_unique<LocalServices>(
-        *engine, *settingsStore, LocalServices::Config{dataDir, adMode, options.seed.value_or(1), options.offline});
+        *engine, *settingsStore,
+        LocalServices::Config{dataDir, cacheDir, adMode, options.seed.value_or(1), options.offline});
     services->services().crossPromotionUrl = options.cpUrl;
 
     // Takes everything down in order (the scene before the systems it uses, the
@@ -240,7 +258,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     const int width = options.width.value_or(540);
     const int height = options.height.value_or(960);
     const bool screenshot = !options.screenshotFile.empty() && options.screenshotAt;
-    if (screenshot) RenderSystem::of(*engine).requestScreenshot(options.screenshotFile, *options.screenshotAt);
+    if (screenshot) engine->system<RenderSystem>().requestScreenshot(options.screenshotFile, *options.screenshotAt);
     int refused = 0; // set when the run cannot start; the drivers are gone before the teardown
     if (options.headless) {
         HeadlessDriver::Settings hs;
@@ -253,18 +271,20 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         if (options.frames) hs.stopAfterFrames = *options.frames;
         // The screen the game sees is the picture of a window of that size.
         const PixelRect picture = Letterbox::fit(width, height);
-        Input::of(*engine).setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
+        engine->system<Input>().setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
-        driver.setScript(std::move(script), options.inputFile);
+        driver.setScript(std::move(script));
+        if (!options.inputFile.empty()) driver.setScriptName(options.inputFile);
+        if (hooks.afterFrame) driver.setAfterFrame([&](Engine& e) { hooks.afterFrame(e, driver); });
         if (screenshot) {
             std::string error;
-            if (!RenderSystem::of(*engine).useOffscreen(width, height, error)) {
+            if (!engine->system<RenderSystem>().useOffscreen(width, height, error)) {
                 std::cerr << "sunnyside: --screenshot: " << error << "\n";
                 refused = 1;
             }
             // With no stop condition the run ends once the picture is written.
             if (!hs.stopAfter && !hs.stopAfterFrames) {
-                RenderSystem* render = &RenderSystem::of(*engine);
+                const RenderSystem* render = &engine->system<RenderSystem>();
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
@@ -302,7 +322,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     int status = 0;
     if (screenshot) {
-        const RenderSystem& render = RenderSystem::of(*engine);
+        const RenderSystem& render = engine->system<RenderSystem>();
         if (render.screenshotState() == RenderSystem::ShotState::Pending) {
             std::cerr << "sunnyside: --screenshot: the run ended at " << engine->time().unscaledTime()
                       << " s, before the frame at " << *options.screenshotAt << " s was drawn\n";

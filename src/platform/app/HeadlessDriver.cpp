@@ -13,19 +13,18 @@ void HeadlessDriver::send(const ScriptEvent& event) {
     if (sink_) {
         sink_(event);
     } else {
-        Input::of(engine_).pushScriptEvent(event);
+        engine_.system<Input>().pushScriptEvent(event);
     }
 }
 
 bool HeadlessDriver::pressControl(const ScriptEvent& tap) {
-    const ScreenInput* screen = ScreenInput::find(engine_);
-    const std::optional<Vec2> centre = screen ? screen->controlCentre(tap.name) : std::nullopt;
+    const std::optional<Vec2> centre = engine_.system<ScreenInput>().controlCentre(tap.name);
     if (!centre) {
         error_ = scriptName_ + ":" + std::to_string(tap.line) + ": no shown, enabled control named '" + tap.name +
                  "' at " + std::to_string(engine_.time().unscaledTime()) + " s";
         return false;
     }
-    const Input& input = Input::of(engine_);
+    const Input& input = engine_.system<Input>();
     ScriptEvent press = tap;
     press.kind = ScriptEvent::Kind::Down;
     press.x = centre->x / static_cast<float>(std::max(input.screenWidth(), 1));
@@ -35,7 +34,6 @@ bool HeadlessDriver::pressControl(const ScriptEvent& tap) {
 }
 
 std::uint64_t HeadlessDriver::run() {
-    std::size_t next = 0;
     std::uint64_t frames = 0;
     Ticks now = 0;
     bool releaseTap = false;
@@ -53,8 +51,8 @@ std::uint64_t HeadlessDriver::run() {
             send(release);
             releaseTap = false;
         }
-        while (next < script_.size() && secondsToTicks(script_[next].time) <= frameEnd) {
-            const ScriptEvent& e = script_[next++];
+        while (next_ < script_.size() && secondsToTicks(script_[next_].time) <= frameEnd) {
+            const ScriptEvent e = script_[next_++];
             if (e.kind == ScriptEvent::Kind::AppPause) {
                 engine_.postAppPause(true);
             } else if (e.kind == ScriptEvent::Kind::AppResume) {

@@ -19,8 +19,8 @@ WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engi
 
 WindowedDriver::~WindowedDriver() {
     // The render system's textures belong to the window's renderer.
-    if (RenderSystem* render = RenderSystem::find(engine_); render && render->renderer() == renderer_)
-        render->useWindow(nullptr);
+    if (RenderSystem& render = engine_.system<RenderSystem>(); render.renderer() == renderer_)
+        render.useWindow(nullptr);
     translator_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -90,8 +90,8 @@ bool WindowedDriver::open(std::string& error) {
     SDL_GetRendererInfo(renderer_, &info);
     Log::info(std::string("Drawing with the ") + info.name + " renderer" +
               ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
-    translator_ = std::make_unique<SdlInputTranslator>(Input::of(engine_));
-    RenderSystem::of(engine_).useWindow(renderer_);
+    translator_ = std::make_unique<SdlInputTranslator>(engine_.system<Input>());
+    engine_.system<RenderSystem>().useWindow(renderer_);
     syncSizes();
     return true;
 }

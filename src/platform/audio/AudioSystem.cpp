@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-std::vector<AudioSystem*>& systems() {
-    static std::vector<AudioSystem*> all;
-    return all;
-}
-
 // ALSA prints its own complaints to stderr while SDL probes for a sound card
 // (a dozen lines on a machine without one). The reason reaches our one warning
 // through SDL's error text, so ALSA's lines are dropped.
@@ -42,14 +37,12 @@ int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0
 } // namespace
 
 AudioSystem::AudioSystem(Engine& engine, Output output) : engine_(engine), lastRealTicks_(engine.time().realTicks()) {
-    systems().push_back(this);
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
     if (output == Output::Device) openDevice();
 }
 
 AudioSystem::~AudioSystem() {
-    engine_.removeSystem(this);
-    std::erase(systems(), this);
+    engine_.leave(*this);
     for (const Ref<AudioSource>& ref : playing_) {
         if (AudioSource* s = ref.get()) {
             for (AudioSource::Voice& v : s->voices_) v.channel = -1;
@@ -58,12 +51,7 @@ AudioSystem::~AudioSystem() {
     closeDevice();
 }
 
-AudioSystem* AudioSystem::of(const Engine& engine) {
-    for (AudioSystem* s : systems()) {
-        if (&s->engine_ == &engine) return s;
-    }
-    return nullptr;
-}
+AudioSystem* AudioSystem::of(const Engine& engine) { return engine.joined<AudioSystem>(); }
 
 AudioSystem* AudioSystem::current() {
     Engine* e = Engine::currentOrNull();

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SystemTable.h"
 #include "platform/core/Time.h"
 
 struct Mix_Chunk;
@@ -22,9 +23,12 @@ class Engine;
 // way every sound plays for exactly its clip's length on the run's unscaled clock,
 // so what the game sees (isPlaying, positions, the trace) is the same.
 //
-// Adds itself to the engine on construction and removes itself when destroyed.
+// Joins the engine's frame on construction and leaves it when destroyed; one per
+// engine (a second one is not found by of()). Main thread only.
 class AudioSystem : public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::Audio;
+
     enum class Output { Silent, Device };
 
     AudioSystem(Engine& engine, Output output);

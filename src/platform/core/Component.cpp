@@ -31,6 +31,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (object_) object_->scene().structureChanged();
     if (!object_ || destroyed_ || pendingBatch_ || !awoken_ || !object_->activeInHierarchy()) return;
     if (enabled && !live_) {
         runEnable();

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/core/EngineSystem.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/TweenSystem.h"
 #include "platform/core/Guarded.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/ScreenInput.h"
 
 namespace engine {
 
@@ -16,6 +20,17 @@ std::atomic<std::uint64_t> g_nextRunId{1};
 } // namespace
 
 Engine::Engine() : routines_(time_), scene_(*this), runId_(g_nextRunId++) {
+    // The engine's own rows of the system table.
+    owned_[slotIndex(Input::kSlot)] = std::make_unique<Input>();
+    owned_[slotIndex(ScreenInput::kSlot)] = std::make_unique<ScreenInput>(*this);
+    owned_[slotIndex(TweenSystem::kSlot)] = std::make_unique<TweenSystem>();
+    owned_[slotIndex(AnimationSystem::kSlot)] = std::make_unique<AnimationSystem>();
+    owned_[slotIndex(RenderSystem::kSlot)] = std::make_unique<RenderSystem>(*this);
+    for (const SystemRow& row : kSystemTable) {
+        if ((row.owner == SystemOwner::Engine) != static_cast<bool>(owned_[slotIndex(row.slot)]))
+            throw std::logic_error(std::string("system table: the engine does not make the system of row ") + row.name +
+                                   " as the table says");
+    }
     previous_ = g_current;
     g_current = this;
 }
@@ -32,11 +47,49 @@ Engine& Engine::current() {
 
 Engine* Engine::currentOrNull() { return g_current; }
 
-void Engine::addSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+void Engine::join(SystemSlot slot, EngineSystem& system) {
+    if (systemRow(slot).owner != SystemOwner::Application)
+        throw std::logic_error(std::string("the engine makes its own ") + systemRow(slot).name + " system");
+    for (const auto& list : joined_) {
+        if (std::find(list.begin(), list.end(), &system) != list.end()) return;
+    }
+    joined_[slotIndex(slot)].push_back(&system);
 }
 
-void Engine::removeSystem(EngineSystem* system) { std::erase(systems_, system); }
+bool Engine::leave(EngineSystem& system) {
+    for (auto& list : joined_) {
+        auto it = std::find(list.begin(), list.end(), &system);
+        if (it == list.end()) continue;
+        // A phase may be walking the list: the place is emptied now and dropped after the frame.
+        if (phaseDepth_ > 0) {
+            *it = nullptr;
+        } else {
+            list.erase(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Engine::dropLeftSystems() {
+    for (auto& list : joined_) std::erase(list, nullptr);
+}
+
+template <class Turn>
+void Engine::runPhase(FramePhase phase, Turn turn) {
+    const PhaseSet bit = phaseBit(phase);
+    ++phaseDepth_;
+    for (const SystemRow& row : kSystemTable) {
+        if ((row.phases & bit) == 0) continue;
+        const std::size_t k = slotIndex(row.slot);
+        if (owned_[k]) turn(*owned_[k]);
+        // By index: a system may join while its phase runs.
+        for (std::size_t i = 0; i < joined_[k].size(); ++i) {
+            if (EngineSystem* s = joined_[k][i]) turn(*s);
+        }
+    }
+    --phaseDepth_;
+}
 
 void Engine::postAppPause(bool paused) { pendingPause_.push_back(paused); }
 
@@ -101,10 +154,9 @@ void Engine::runFrame(Ticks realStep) {
     const float gameDt = static_cast<float>(ticksToSeconds(gameStep));
     const float realDt = static_cast<float>(ticksToSeconds(realStep));
 
-    // Systems may join while a phase runs them (the first tween of a run can be
-    // made in a contact handler), so the phases walk the list by index.
+    // The systems take their turns in the order of the system table (SystemTable.h).
     // 0. App pause and resume, then pending start steps.
-    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->beginFrame();
+    runPhase(FramePhase::Begin, [](EngineSystem& s) { s.beginFrame(); });
     deliverAppPause();
     runStarts();
 
@@ -119,13 +171,13 @@ void Engine::runFrame(Ticks realStep) {
             Component* c = scene_.components()[i];
             if (c->started_ && c->live_ && !c->destroyed_) runGuarded("fixed update", [c] { c->fixedUpdate(); });
         }
-        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->stepPhysics(Time::fixedDeltaTime());
+        runPhase(FramePhase::Physics, [](EngineSystem& s) { s.stepPhysics(Time::fixedDeltaTime()); });
         routines_.resumePhysicsStepWaiters();
         time_.inPhysicsStep_ = false;
     }
 
     // 2. Input.
-    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->sampleInput();
+    runPhase(FramePhase::Input, [](EngineSystem& s) { s.sampleInput(); });
 
     // 3. Per-frame updates.
     {
@@ -140,7 +192,7 @@ void Engine::runFrame(Ticks realStep) {
     routines_.resumeFrameAndTimeWaiters();
 
     // 5. Tweens, animations, particles.
-    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->advance(gameDt, realDt);
+    runPhase(FramePhase::Advance, [gameDt, realDt](EngineSystem& s) { s.advance(gameDt, realDt); });
 
     // 6. Late updates, deferred destruction, drawing.
     {
@@ -151,7 +203,8 @@ void Engine::runFrame(Ticks realStep) {
         }
     }
     scene_.flushDestroyed();
-    for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->draw();
+    runPhase(FramePhase::Draw, [](EngineSystem& s) { s.draw(); });
+    dropLeftSystems();
 
     g_current = saved;
 }

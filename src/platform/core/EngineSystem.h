@@ -4,19 +4,23 @@ namespace engine {
 
 // A part of the engine that takes its turn at fixed points of the frame
 // (physics, input, tweens, animation, particles, drawing, outside services).
-// Systems are called in the order they were added.
+// When a system runs is fixed by its row of the system table (SystemTable.h):
+// it is called only in the phases its row lists, and within a phase in the
+// order of the rows, never by the order in which systems were made.
+//
+// All of these run on the engine's main thread, inside Engine::runFrame.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    // Phase 0, before app pause/resume reports and pending start steps.
+    // Phase Begin (frame step 0), before app pause/resume reports and pending start steps.
     virtual void beginFrame() {}
-    // Phase 1, once per physics step after the fixed updates: the world step and its events.
+    // Phase Physics (step 1), once per physics step after the fixed updates: the world step and its events.
     virtual void stepPhysics(float /*dt*/) {}
-    // Phase 2.
+    // Phase Input (step 2).
     virtual void sampleInput() {}
-    // Phase 5, after the routines: tweens, then animations and particle systems.
+    // Phase Advance (step 5), after the routines: tweens, then animations and particle systems.
     virtual void advance(float /*gameDt*/, float /*realDt*/) {}
-    // Phase 6, after late updates and deferred destruction.
+    // Phase Draw (step 6), after late updates and deferred destruction.
     virtual void draw() {}
 };
 

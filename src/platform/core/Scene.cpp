@@ -8,7 +8,12 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine, bool dormant) : engine_(engine), dormant_(dormant) {}
+Scene::Scene(Engine& engine, bool dormant) : engine_(engine), dormant_(dormant) { structureChanged(); }
+
+void Scene::structureChanged() {
+    static std::uint64_t changes = 0;
+    structureVersion_ = ++changes;
+}
 
 Scene::~Scene() { destroyAll(); }
 
@@ -54,6 +59,7 @@ SceneObject* Scene::findObject(std::string_view name) const {
 void Scene::registerComponent(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
+    structureChanged();
 }
 
 void Scene::queueStart(Component* c) {
@@ -109,6 +115,7 @@ void Scene::teardownComponent(Component* c) {
     if (c->awoken_) runGuarded("on-destroy", [c] { c->onDestroy(); });
     c->destroyed_ = true;
     anyDestroyed_ = true;
+    structureChanged();
 }
 
 void Scene::teardown(SceneObject* object) {

@@ -23,6 +23,7 @@ void SceneObject::refreshActiveInHierarchy() {
     const bool parentActive = parent_ == nullptr || parent_->activeInHierarchy_;
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
+    scene_->structureChanged();
 
     std::vector<SceneObject*> subtree;
     gatherSubtree(subtree);
@@ -72,6 +73,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
 
     std::shared_ptr<SceneObject> self = scene_->detach(this);
     parent_ = parent;
+    scene_->structureChanged();
     if (parent) {
         parent->children_.push_back(self);
     } else {

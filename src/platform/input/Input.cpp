@@ -3,45 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
-#include "platform/core/SceneObject.h"
 #include "platform/input/InputScript.h"
 
 namespace engine {
-
-namespace {
-std::vector<Ref<Input>> g_inputs;
-} // namespace
-
-Input* Input::find(Engine& engine) {
-    std::erase_if(g_inputs, [](const Ref<Input>& r) { return !r; });
-    for (const auto& r : g_inputs) {
-        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
-    }
-    return nullptr;
-}
-
-Input& Input::of(Engine& engine) {
-    if (Input* found = find(engine)) return *found;
-    SceneObject* host = engine.scene().createObject("[ENGINE]Input");
-    host->setHiddenInHierarchy(true);
-    host->setSurvivesSceneLoads(true);
-    Input* input = host->addComponent<Input>();
-    input->engine_ = &engine;
-    g_inputs.push_back(input->ref<Input>());
-    engine.addSystem(input);
-    return *input;
-}
-
-Input& Input::current() { return of(Engine::current()); }
-
-void Input::onDestroy() {
-    if (engine_) engine_->removeSystem(this);
-    engine_ = nullptr;
-    queue_.clear();
-    tapHandler_ = nullptr;
-}
 
 void Input::setScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);

@@ -4,13 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/core/SystemTable.h"
 
 namespace engine {
 
-class Engine;
 struct ScriptEvent;
 
 // The keys the game reads. Escape is also the phone's back key. The arrows and
@@ -31,13 +30,11 @@ enum class PadAxis { LeftX, LeftY };
 // in that frame. Screen positions are pixels with the origin at the bottom left
 // and y up.
 //
-// Lives on a hidden object of the engine's scene, made the first time it is asked for.
-class Input : public Component, public EngineSystem {
+// The engine owns one (engine.system<Input>()). Everything here belongs to the
+// main thread: drivers push events between frames or from the frame's own code.
+class Input : public EngineSystem {
 public:
-    static Input& of(Engine& engine);
-    static Input* find(Engine& engine);
-    // The current engine's input.
-    static Input& current();
+    static constexpr SystemSlot kSlot = SystemSlot::Input;
 
     // The primary pointer.
     bool pointerPressed() const { return pointerPressed_; }
@@ -98,7 +95,6 @@ public:
     void setTapHandler(std::function<void(Vec2 screenPosition)> handler) { tapHandler_ = std::move(handler); }
 
     void sampleInput() override;
-    void onDestroy() override;
 
 private:
     struct KeyState {
@@ -118,7 +114,6 @@ private:
     void stickKey(Key key, bool& held, bool push);
     static int index(Key key) { return static_cast<int>(key); }
 
-    Engine* engine_ = nullptr;
     std::vector<Raw> queue_;
     bool pointerPressed_ = false, pointerHeld_ = false, pointerReleased_ = false;
     Vec2 pointerPosition_{};

@@ -24,7 +24,7 @@ static_assert(SdlInputTranslator::kKeyDown == SDLK_DOWN);
 static_assert(SdlInputTranslator::kKeyUp == SDLK_UP);
 static_assert(SdlInputTranslator::kKeyPause == SDLK_PAUSE);
 
-SdlInputTranslator::SdlInputTranslator(Input& input) : input_(input.ref<Input>()) {}
+SdlInputTranslator::SdlInputTranslator(Input& input) : input_(&input) {}
 
 SdlInputTranslator::~SdlInputTranslator() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
@@ -48,7 +48,7 @@ void SdlInputTranslator::padAdded(int deviceIndex) {
     pads_.push_back(pad);
     const char* name = SDL_GameControllerName(pad);
     Log::info(std::string("Gamepad connected: ") + (name ? name : "(unnamed)"));
-    if (Input* in = input_.get()) in->pushPadConnected(true);
+    if (Input* in = input_) in->pushPadConnected(true);
 }
 
 void SdlInputTranslator::padRemoved(std::int32_t instanceId) {
@@ -58,13 +58,13 @@ void SdlInputTranslator::padRemoved(std::int32_t instanceId) {
         Log::info("Gamepad disconnected");
         SDL_GameControllerClose(pad);
         pads_.erase(it);
-        if (Input* in = input_.get()) in->pushPadConnected(false);
+        if (Input* in = input_) in->pushPadConnected(false);
         return;
     }
 }
 
 bool SdlInputTranslator::padButton(int button, bool down) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in) return false;
     static constexpr std::pair<int, PadButton> kButtons[] = {
         {SDL_CONTROLLER_BUTTON_A, PadButton::A},
@@ -88,7 +88,7 @@ bool SdlInputTranslator::padButton(int button, bool down) {
 }
 
 bool SdlInputTranslator::padAxis(int axis, int value) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in) return false;
     const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
     switch (axis) {
@@ -123,7 +123,7 @@ void SdlInputTranslator::setPicture(float x, float y, float width, float height)
     pictureY_ = y;
     pictureW_ = std::max(1.0f, width);
     pictureH_ = std::max(1.0f, height);
-    if (Input* in = input_.get()) in->setScreenSize(static_cast<int>(pictureW_), static_cast<int>(pictureH_));
+    if (Input* in = input_) in->setScreenSize(static_cast<int>(pictureW_), static_cast<int>(pictureH_));
 }
 
 void SdlInputTranslator::syncSizes(SDL_Window* window, SDL_Renderer* renderer) {
@@ -152,7 +152,7 @@ Vec2 SdlInputTranslator::outputToPicture(float x, float y) const {
 }
 
 bool SdlInputTranslator::mouseButton(std::uint32_t which, int button, bool down, int x, int y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || which == kTouchMouseId || button != kLeftButton) return false;
     const Vec2 p = windowToScreen(static_cast<float>(x), static_cast<float>(y));
     if (down) {
@@ -168,7 +168,7 @@ bool SdlInputTranslator::mouseButton(std::uint32_t which, int button, bool down,
 }
 
 bool SdlInputTranslator::mouseMotion(std::uint32_t which, int x, int y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || which == kTouchMouseId || holder_ == Holder::Finger) return false;
     const Vec2 p = windowToScreen(static_cast<float>(x), static_cast<float>(y));
     in->pushPointerMove(p.x, p.y);
@@ -176,7 +176,7 @@ bool SdlInputTranslator::mouseMotion(std::uint32_t which, int x, int y) {
 }
 
 bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::int64_t fingerId, float x, float y) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in) return false;
     const Vec2 p = touchToScreen(x, y);
     const bool primary = holder_ == Holder::Finger && touchId == touchId_ && fingerId == fingerId_;
@@ -202,7 +202,7 @@ bool SdlInputTranslator::finger(FingerPhase phase, std::int64_t touchId, std::in
 }
 
 bool SdlInputTranslator::key(std::int32_t keycode, bool down, bool repeat) {
-    Input* in = input_.get();
+    Input* in = input_;
     if (!in || repeat) return false;
     switch (keycode) {
         case kKeySpace: return in->pushKey("space", down);
@@ -221,7 +221,7 @@ bool SdlInputTranslator::key(std::int32_t keycode, bool down, bool repeat) {
 
 void SdlInputTranslator::focusLost() {
     holder_ = Holder::None;
-    if (Input* in = input_.get()) in->pushReleaseAll();
+    if (Input* in = input_) in->pushReleaseAll();
 }
 
 bool SdlInputTranslator::handle(const SDL_Event& e) {

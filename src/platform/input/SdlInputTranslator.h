@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/Ref.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -78,7 +77,7 @@ public:
 private:
     enum class Holder { None, Mouse, Finger };
 
-    Ref<Input> input_;
+    Input* input_; // the engine's, which outlives the window that feeds it
     int windowWidth_ = 1, windowHeight_ = 1;
     int outputWidth_ = 1, outputHeight_ = 1;
     float pictureX_ = 0, pictureY_ = 0, pictureW_ = 1, pictureH_ = 1;

@@ -23,11 +23,6 @@ namespace engine {
 
 namespace {
 
-std::vector<std::pair<const Engine*, PhysicsWorld*>>& registry() {
-    static std::vector<std::pair<const Engine*, PhysicsWorld*>> worlds;
-    return worlds;
-}
-
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
@@ -162,41 +157,26 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     world_->SetDestructionListener(listener_.get());
     b2BodyDef ground;
     ground_ = world_->CreateBody(&ground);
-    auto& reg = registry();
-    auto it = std::find_if(reg.begin(), reg.end(), [&](const auto& e) { return e.first == &engine; });
-    if (it != reg.end()) {
+    if (PhysicsWorld* old = engine.joined<PhysicsWorld>()) {
         Log::warning("a second physics world was made for one engine; the new one takes over");
-        it->second->detachAll();
-        engine.removeSystem(it->second);
-        reg.erase(it);
+        old->detachAll();
+        engine.leave(*old);
     }
-    reg.emplace_back(&engine, this);
-    engine.addSystem(this);
+    engine.join(kSlot, *this);
     adoptExisting();
     // Taps do not reach the play field while an advert holds the input.
-    Input::of(engine).setTapHandler([this](Vec2 screen) {
+    engine.system<Input>().setTapHandler([this](Vec2 screen) {
         if (!ScreenInput::blocked()) tapAt(screen);
     });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    auto& reg = registry();
-    auto it = std::find_if(reg.begin(), reg.end(), [&](const auto& e) { return e.second == this; });
-    if (it != reg.end()) {
-        engine_.removeSystem(this);
-        reg.erase(it);
-        if (Input* input = Input::find(engine_)) input->setTapHandler(nullptr);
-    }
+    if (engine_.leave(*this)) engine_.system<Input>().setTapHandler(nullptr);
     detachAll();
     world_.reset();
 }
 
-PhysicsWorld* PhysicsWorld::of(const Engine& engine) {
-    for (const auto& [e, w] : registry()) {
-        if (e == &engine) return w;
-    }
-    return nullptr;
-}
+PhysicsWorld* PhysicsWorld::of(const Engine& engine) { return engine.joined<PhysicsWorld>(); }
 
 PhysicsWorld* PhysicsWorld::current() {
     Engine* e = Engine::currentOrNull();

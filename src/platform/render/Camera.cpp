@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 const bool registered = ComponentRegistry::define<Camera>("Camera")
                             .field("orthographicSize", &Camera::orthographicSize)
-                            .field("backgroundColor", &Camera::backgroundColor);
+                            .field("backgroundColor", &Camera::backgroundColor)
+                            .field("backdrop", &Camera::backdrop)
+                            .field("backdropTint", &Camera::backdropTint);
 } // namespace
 
 Camera* Camera::main() {
@@ -26,8 +28,8 @@ Camera* Camera::main(Engine& engine) {
     return nullptr;
 }
 
-float Camera::screenWidth() const { return static_cast<float>(Input::of(engine()).screenWidth()); }
-float Camera::screenHeight() const { return static_cast<float>(Input::of(engine()).screenHeight()); }
+float Camera::screenWidth() const { return static_cast<float>(engine().system<Input>().screenWidth()); }
+float Camera::screenHeight() const { return static_cast<float>(engine().system<Input>().screenHeight()); }
 
 void Camera::fitWidth(float worldWidth) { orthographicSize = worldWidth * 0.5f / aspect(); }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/SpriteAsset.h"
 
 namespace engine {
 
@@ -22,6 +23,10 @@ public:
     float orthographicSize = 5.0f;
     // What shows where nothing is drawn.
     Color backgroundColor{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+    // A picture filling the whole window under the game's picture, so that the
+    // bars of a window of another shape show it (tinted) instead of black.
+    SpriteAsset backdrop;
+    Color backdropTint = Color::white();
 
     // The first camera that is enabled on an active object, in creation order.
     static Camera* main();

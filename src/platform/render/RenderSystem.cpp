@@ -17,6 +17,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/SpriteSource.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -27,38 +28,14 @@
 namespace engine {
 
 namespace {
-std::vector<Ref<RenderSystem>> g_renderSystems;
-
 Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 } // namespace
 
-RenderSystem* RenderSystem::find(Engine& engine) {
-    std::erase_if(g_renderSystems, [](const Ref<RenderSystem>& r) { return !r; });
-    for (const auto& r : g_renderSystems) {
-        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
-    }
-    return nullptr;
-}
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
 
-RenderSystem& RenderSystem::of(Engine& engine) {
-    if (RenderSystem* found = find(engine)) return *found;
-    SceneObject* host = engine.scene().createObject("[ENGINE]Render");
-    host->setHiddenInHierarchy(true);
-    host->setSurvivesSceneLoads(true);
-    auto* system = host->addComponent<RenderSystem>();
-    system->engine_ = &engine;
-    g_renderSystems.push_back(system->ref<RenderSystem>());
-    engine.addSystem(system);
-    return *system;
-}
-
-void RenderSystem::onDestroy() {
-    if (engine_) engine_->removeSystem(this);
-    engine_ = nullptr;
+RenderSystem::~RenderSystem() {
     windowTextures_.reset();
     offscreen_.reset();
-    renderer_ = nullptr;
-    textures_ = nullptr;
 }
 
 void RenderSystem::useWindow(SDL_Renderer* renderer) {
@@ -105,14 +82,14 @@ void RenderSystem::refreshSize() {
     outputW_ = w;
     outputH_ = h;
     picture_ = Letterbox::fit(w, h);
-    if (engine_) Input::of(*engine_).setScreenSize(static_cast<int>(picture_.w), static_cast<int>(picture_.h));
+    engine_.system<Input>().setScreenSize(static_cast<int>(picture_.w), static_cast<int>(picture_.h));
 }
 
 void RenderSystem::beginFrame() { refreshSize(); }
 
 void RenderSystem::draw() {
-    if (!renderer_ || !engine_) return;
-    const bool shotDue = shotState_ == ShotState::Pending && engine_->time().realTicks() >= shotAt_;
+    if (!renderer_) return;
+    const bool shotDue = shotState_ == ShotState::Pending && engine_.time().realTicks() >= shotAt_;
     if (!drawEveryFrame_ && !shotDue) return;
     drawFrame(shotDue);
     if (!shotDue) return;
@@ -120,7 +97,7 @@ void RenderSystem::draw() {
     if (writeScreenshot(error)) {
         shotState_ = ShotState::Written;
         Log::info("Screenshot written: " + shotFile_);
-        engine_->record("screenshot", {{"file", shotFile_}});
+        engine_.record("screenshot", {{"file", shotFile_}});
     } else {
         shotState_ = ShotState::Failed;
         shotError_ = error;
@@ -146,18 +123,21 @@ bool RenderSystem::writeScreenshot(std::string& error) {
 }
 
 void RenderSystem::drawFrame(bool exact) {
-    if (!renderer_ || !engine_) return;
+    if (!renderer_) return;
     refreshSize();
     textures_->beginFrame(exact);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    const Camera* camera = Camera::main(engine_);
+    if (camera && (picture_.w < static_cast<float>(outputW_) || picture_.h < static_cast<float>(outputH_))) {
+        drawBackdrop(*camera);
+    }
 
     const SDL_Rect clip{static_cast<int>(picture_.x), static_cast<int>(picture_.y), static_cast<int>(picture_.w),
                         static_cast<int>(picture_.h)};
     SDL_RenderSetClipRect(renderer_, &clip);
-    const Camera* camera = Camera::main(*engine_);
     const Color bg = camera ? camera->backgroundColor : Color{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderFillRect(renderer_, &clip);
@@ -168,9 +148,27 @@ void RenderSystem::drawFrame(bool exact) {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void RenderSystem::drawBackdrop(const Camera& camera) {
+    if (camera.backdrop.file.empty()) return;
+    auto source = SpriteSource::get(camera.backdrop.file);
+    if (!source || source->width() <= 0 || source->height() <= 0) return;
+    // As large as covers the whole window, centred; the picture sits on top.
+    const float ow = static_cast<float>(outputW_), oh = static_cast<float>(outputH_);
+    const float s = std::max(ow / static_cast<float>(source->width()), oh / static_cast<float>(source->height()));
+    const int pw = static_cast<int>(std::round(static_cast<float>(source->width()) * s));
+    const int ph = static_cast<int>(std::round(static_cast<float>(source->height()) * s));
+    const PixelRect whole{0, 0, ow, oh};
+    RenderContext context(renderer_, *textures_, whole, &camera);
+    const TextureCache::Image image = textures_->sprite(*source, pw, ph);
+    const PixelRect dst{std::round((ow - static_cast<float>(pw)) * 0.5f),
+                        std::round((oh - static_cast<float>(ph)) * 0.5f), static_cast<float>(pw),
+                        static_cast<float>(ph)};
+    context.drawImage(image, dst, 0, false, false, camera.backdropTint);
+}
+
 void RenderSystem::drawWorld(RenderContext& context) {
     std::vector<WorldRenderer*> renderers;
-    for (Component* c : engine_->scene().components()) {
+    for (Component* c : engine_.scene().components()) {
         if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* r = dynamic_cast<WorldRenderer*>(c)) renderers.push_back(r);
     }
@@ -186,10 +184,9 @@ void RenderSystem::drawCanvases(RenderContext& context) {
     const float sw = picture_.w, sh = picture_.h;
     // The keyboard and gamepad focus shows as a ring over its control, drawn
     // with the control's canvas so an overlay above it covers it.
-    const ScreenInput* screenInput = ScreenInput::find(*engine_);
-    const ScreenControl* focused =
-        screenInput && screenInput->focus().ringVisible() ? screenInput->focus().focused() : nullptr;
-    for (Canvas* canvas : Canvas::inDrawingOrder(engine_->scene())) {
+    const ScreenInput& screenInput = engine_.system<ScreenInput>();
+    const ScreenControl* focused = screenInput.focus().ringVisible() ? screenInput.focus().focused() : nullptr;
+    for (Canvas* canvas : Canvas::inDrawingOrder(engine_.scene())) {
         const float k = canvas->unitPixels(sw);
         std::optional<PixelRect> ring;
         for (const Canvas::Entry& e : canvas->layout(sw, sh)) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderContext.h"
 
@@ -12,6 +12,7 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class Camera;
 class Engine;
 class OffscreenTarget;
 class TextureCache;
@@ -29,11 +30,17 @@ class TextureCache;
 // Keeps Input's screen size equal to the picture, so camera conversions and
 // screen controls see the same screen as the player.
 //
-// Lives on a hidden object of the engine's scene, made the first time it is asked for.
-class RenderSystem : public Component, public EngineSystem {
+// The engine owns one (engine.system<RenderSystem>()); until it is given a target
+// it draws nothing. Main thread only (SDL's renderers belong to the thread that
+// made them).
+class RenderSystem : public EngineSystem {
 public:
-    static RenderSystem& of(Engine& engine);
-    static RenderSystem* find(Engine& engine);
+    static constexpr SystemSlot kSlot = SystemSlot::Render;
+
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
 
     // Draws every frame into `renderer` (not owned; must outlive this system or be replaced).
     void useWindow(SDL_Renderer* renderer);
@@ -63,16 +70,17 @@ public:
 
     void beginFrame() override;
     void draw() override;
-    void onDestroy() override;
 
 private:
     void refreshSize();
     bool writeScreenshot(std::string& error);
+    // The camera's backdrop across the whole output (seen in the bars).
+    void drawBackdrop(const Camera& camera);
     void drawWorld(RenderContext& context);
     void drawCanvases(RenderContext& context);
     void drawFocusRing(RenderContext& context, const PixelRect& box);
 
-    Engine* engine_ = nullptr;
+    Engine& engine_;
     SDL_Renderer* renderer_ = nullptr;
     TextureCache* textures_ = nullptr;
     std::unique_ptr<TextureCache> windowTextures_;

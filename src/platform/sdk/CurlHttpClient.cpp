@@ -47,12 +47,12 @@ std::string sizeText(std::size_t bytes) {
 
 CurlHttpClient::CurlHttpClient(Engine& engine, Settings settings) : engine_(engine), settings_(settings) {
     startCurl();
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 CurlHttpClient::~CurlHttpClient() {
     stopping_.store(true);
-    engine_.removeSystem(this);
+    engine_.leave(*this);
     std::list<Request> requests;
     {
         std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/sdk/HttpClient.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ class Engine;
 // still running then are cut short and their answers dropped.
 class CurlHttpClient : public HttpClient, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::Http;
+
     struct Settings {
         long connectTimeoutMs = 10'000;
         long totalTimeoutMs = 20'000;

@@ -31,12 +31,12 @@ void HouseAdOverlay::awake() {
 }
 
 void HouseAdOverlay::update() {
-    Input* input = Input::find(engine());
+    const Input& input = engine().system<Input>();
     // A key or gamepad press lands on the play field, not on an advert.
-    if (!input || !input->pointerPressed() || input->pointerVirtual()) return;
-    const float w = static_cast<float>(std::max(input->screenWidth(), 1));
-    const float h = static_cast<float>(std::max(input->screenHeight(), 1));
-    const Vec2 at{input->pointerPosition().x / w, input->pointerPosition().y / h};
+    if (!input.pointerPressed() || input.pointerVirtual()) return;
+    const float w = static_cast<float>(std::max(input.screenWidth(), 1));
+    const float h = static_cast<float>(std::max(input.screenHeight(), 1));
+    const Vec2 at{input.pointerPosition().x / w, input.pointerPosition().y / h};
     const AdNetwork::Screen screen = network_.screen();
     if (screen.showing) {
         if (HouseAdPainter::closeButton(h / w).contains(at)) network_.pressClose();

@@ -21,12 +21,12 @@ const char* titleOf(Advert::Kind kind) {
 
 LocalAdNetwork::LocalAdNetwork(Engine& engine, AdMode mode, std::uint64_t seed, bool offline)
     : engine_(engine), mode_(mode), offline_(offline), queue_("advert callback"), random_(seed ^ kSeedSalt) {
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 LocalAdNetwork::~LocalAdNetwork() {
     stop();
-    engine_.removeSystem(this);
+    engine_.leave(*this);
 }
 
 void LocalAdNetwork::stop() {

@@ -13,6 +13,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Random.h"
+#include "platform/core/SystemTable.h"
 #include "platform/sdk/AdMode.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/CallbackQueue.h"
@@ -40,6 +41,8 @@ class Engine;
 // before the engine does.
 class LocalAdNetwork : public AdNetwork, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::AdNetwork;
+
     LocalAdNetwork(Engine& engine, AdMode mode, std::uint64_t seed, bool offline = false);
     ~LocalAdNetwork() override;
 

@@ -8,12 +8,12 @@ LocalAppServices::LocalAppServices(Engine& engine, const std::filesystem::path& 
                                    Ticks checkDelay)
     : engine_(engine), log_(&engine, "app_services", file), queue_("app services callback"), status_(status),
       checkDelay_(checkDelay) {
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 LocalAppServices::~LocalAppServices() {
     queue_.stop();
-    engine_.removeSystem(this);
+    engine_.leave(*this);
 }
 
 void LocalAppServices::checkDependencies(DependencyCallback done) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/AnalyticsLog.h"
 #include "platform/sdk/AppServices.h"
@@ -20,6 +21,8 @@ namespace engine {
 // Adds itself to the engine's systems and removes itself when it goes.
 class LocalAppServices : public AppServices, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::AppServices;
+
     static constexpr Ticks kDefaultCheckDelay = kTicksPerSecond / 4;
 
     LocalAppServices(Engine& engine, const std::filesystem::path& file,

@@ -23,12 +23,12 @@ LocalGameService::LocalGameService(Engine& engine, SettingsStore& store, bool of
                                    std::vector<std::string> declared, Ticks signInDelay)
     : engine_(engine), store_(store), offline_(offline), declared_(std::move(declared)), signInDelay_(signInDelay),
       queue_("game service callback") {
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 LocalGameService::~LocalGameService() {
     queue_.stop();
-    engine_.removeSystem(this);
+    engine_.leave(*this);
 }
 
 void LocalGameService::authenticate(std::function<void(bool)> done) {

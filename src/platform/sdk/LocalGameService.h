@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/core/Time.h"
 #include "platform/sdk/CallbackQueue.h"
 #include "platform/sdk/GameService.h"
@@ -27,6 +28,8 @@ class SettingsStore;
 // Adds itself to the engine's systems and removes itself when it goes.
 class LocalGameService : public GameService, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::GameService;
+
     static constexpr const char* kSignInKey = "svc.game_service.sign_in";
     static constexpr const char* kAchievementsKey = "svc.game_service.achievements";
     static constexpr Ticks kDefaultSignInDelay = kTicksPerSecond / 2;

@@ -12,6 +12,7 @@
 #include "platform/sdk/LocalSocialPlatform.h"
 #include "platform/sdk/LocalUrlOpener.h"
 #include "platform/video/FfmpegVideoPlayer.h"
+#include "platform/video/VideoCache.h"
 
 namespace engine {
 
@@ -45,8 +46,10 @@ LocalServices::LocalServices(Engine& engine, SettingsStore& store, Config config
     services_.http = http_.get();
     services_.urls = urls_.get();
     Engine* e = &engine;
-    services_.makeVideoPlayer = [e]() -> std::unique_ptr<VideoPlayer> {
-        return std::make_unique<FfmpegVideoPlayer>(*e);
+    std::shared_ptr<const VideoCache> cache;
+    if (!config.cacheDir.empty() && !config.offline) cache = std::make_shared<VideoCache>(config.cacheDir / "videos");
+    services_.makeVideoPlayer = [e, cache]() -> std::unique_ptr<VideoPlayer> {
+        return std::make_unique<FfmpegVideoPlayer>(*e, cache);
     };
     PlatformServices::install(&services_);
 }

@@ -30,6 +30,8 @@ class LocalServices {
 public:
     struct Config {
         std::filesystem::path dataDir;
+        // Where downloaded videos are kept; none when empty (or offline).
+        std::filesystem::path cacheDir;
         AdMode ads;
         std::uint64_t seed = 1;
         bool offline = false;

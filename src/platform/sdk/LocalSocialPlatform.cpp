@@ -6,12 +6,12 @@ namespace engine {
 
 LocalSocialPlatform::LocalSocialPlatform(Engine& engine, const std::filesystem::path& file)
     : engine_(engine), log_(&engine, "social", file), queue_("social platform callback") {
-    engine_.addSystem(this);
+    engine_.join(kSlot, *this);
 }
 
 LocalSocialPlatform::~LocalSocialPlatform() {
     queue_.stop();
-    engine_.removeSystem(this);
+    engine_.leave(*this);
 }
 
 void LocalSocialPlatform::initialize(InitCallback onInitialized, VisibilityCallback onVisibility) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/SystemTable.h"
 #include "platform/sdk/AnalyticsLog.h"
 #include "platform/sdk/CallbackQueue.h"
 #include "platform/sdk/SocialPlatform.h"
@@ -20,6 +21,8 @@ namespace engine {
 // Adds itself to the engine's systems and removes itself when it goes.
 class LocalSocialPlatform : public SocialPlatform, public EngineSystem {
 public:
+    static constexpr SystemSlot kSlot = SystemSlot::SocialPlatform;
+
     LocalSocialPlatform(Engine& engine, const std::filesystem::path& file);
     ~LocalSocialPlatform() override;
 

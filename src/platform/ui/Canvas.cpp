@@ -6,7 +6,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/ScreenControl.h"
-#include "platform/ui/ScreenInput.h"
 #include "platform/ui/ScreenRect.h"
 
 namespace engine {
@@ -40,8 +39,6 @@ void walk(SceneObject& object, const ScreenPlacement& parent, Color tint, std::v
 }
 
 } // namespace
-
-void Canvas::awake() { ScreenInput::of(engine()); }
 
 float Canvas::unitPixels(float screenWidth) const {
     const float ref = referenceResolution.x > 0 ? referenceResolution.x : 1080.0f;
@@ -91,21 +88,54 @@ PixelRect Canvas::toPixels(const ScreenBox& box, const PixelRect& picture, float
             box.h * unitPixels};
 }
 
+namespace {
+
+// The last answer of inDrawingOrder, kept until the scene's structure changes.
+// The sorting orders are plain fields, so they are compared on every call.
+struct DrawingOrder {
+    const Scene* scene = nullptr;
+    std::uint64_t version = 0;
+    std::vector<Canvas*> created; // creation order
+    std::vector<Canvas*> sorted;
+    std::vector<int> orders; // the sorting order of each of `sorted` when sorted
+};
+
+DrawingOrder& drawingOrder() {
+    static DrawingOrder cache;
+    return cache;
+}
+
+} // namespace
+
 std::vector<Canvas*> Canvas::inDrawingOrder(const Scene& scene) {
-    std::vector<Canvas*> out;
-    for (Component* c : scene.components()) {
-        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (!canvas) continue;
-        bool nested = false;
-        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent())
-            nested = p->getComponent<Canvas>() != nullptr;
-        if (!nested) out.push_back(canvas);
+    DrawingOrder& cache = drawingOrder();
+    if (cache.scene != &scene || cache.version != scene.structureVersion()) {
+        cache.scene = &scene;
+        cache.version = scene.structureVersion();
+        cache.created.clear();
+        cache.orders.clear(); // sorts afresh below
+        for (Component* c : scene.components()) {
+            if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+            auto* canvas = dynamic_cast<Canvas*>(c);
+            if (!canvas) continue;
+            bool nested = false;
+            for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent())
+                nested = p->getComponent<Canvas>() != nullptr;
+            if (!nested) cache.created.push_back(canvas);
+        }
     }
-    // Creation order already; the sort keeps it among equal sorting orders.
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    bool sorted = cache.orders.size() == cache.sorted.size() && cache.sorted.size() == cache.created.size();
+    for (std::size_t i = 0; sorted && i < cache.sorted.size(); ++i)
+        sorted = cache.sorted[i]->sortingOrder == cache.orders[i];
+    if (!sorted) {
+        cache.sorted = cache.created;
+        // Creation order already; the sort keeps it among equal sorting orders.
+        std::stable_sort(cache.sorted.begin(), cache.sorted.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        cache.orders.clear();
+        for (const Canvas* c : cache.sorted) cache.orders.push_back(c->sortingOrder);
+    }
+    return cache.sorted;
 }
 
 } // namespace engine

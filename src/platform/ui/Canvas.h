@@ -36,9 +36,6 @@ public:
         Color tint = Color::white(); // from the controls above it and its own
     };
 
-    // Makes sure the screen controls get the pointer.
-    void awake() override;
-
     // Pixels a canvas unit covers on a screen `screenWidth` pixels wide.
     float unitPixels(float screenWidth) const;
     // The canvas's own box in canvas units for a screen of that size.

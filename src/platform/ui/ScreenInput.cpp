@@ -11,8 +11,6 @@
 namespace engine {
 
 namespace {
-std::vector<Ref<ScreenInput>> g_screenInputs;
-
 // The canvases that can take a press: from the topmost capturing one upwards.
 std::vector<Canvas*> reachableCanvases(const Scene& scene) {
     std::vector<Canvas*> canvases = Canvas::inDrawingOrder(scene);
@@ -62,42 +60,17 @@ bool matchesPath(const SceneObject& object, std::string_view path) {
 
 } // namespace
 
-ScreenInput* ScreenInput::find(Engine& engine) {
-    std::erase_if(g_screenInputs, [](const Ref<ScreenInput>& r) { return !r; });
-    for (const auto& r : g_screenInputs) {
-        if (r->engine_ == &engine && !r->isDestroyed()) return r.get();
-    }
-    return nullptr;
+ScreenInput::ScreenInput(Engine& engine) : engine_(engine) {
+    // The engine makes its Input first; a press the focus claims goes to no control
+    // and not to the play field.
+    engine_.system<Input>().setFocusRouter([this] { return focus_.claimsPress(); });
 }
 
-ScreenInput& ScreenInput::of(Engine& engine) {
-    if (ScreenInput* found = find(engine)) return *found;
-    Input::of(engine); // samples first, so the pointer is settled when controls see it
-    SceneObject* host = engine.scene().createObject("[ENGINE]ScreenInput");
-    host->setHiddenInHierarchy(true);
-    host->setSurvivesSceneLoads(true);
-    auto* screenInput = host->addComponent<ScreenInput>();
-    screenInput->engine_ = &engine;
-    g_screenInputs.push_back(screenInput->ref<ScreenInput>());
-    Ref<ScreenInput> self = screenInput->ref<ScreenInput>();
-    Input::of(engine).setFocusRouter([self] { return self && self->focus_.claimsPress(); });
-    engine.addSystem(screenInput);
-    return *screenInput;
-}
-
-void ScreenInput::onDestroy() {
-    if (engine_) {
-        if (Input* input = Input::find(*engine_)) input->setFocusRouter(nullptr);
-        engine_->removeSystem(this);
-    }
-    engine_ = nullptr;
-    pressed_ = {};
-}
+ScreenInput::~ScreenInput() { engine_.system<Input>().setFocusRouter(nullptr); }
 
 bool ScreenInput::inputBlocked() const {
     if (blocks_ > 0) return true;
-    if (!engine_) return false;
-    for (const Canvas* canvas : Canvas::inDrawingOrder(engine_->scene())) {
+    for (const Canvas* canvas : Canvas::inDrawingOrder(engine_.scene())) {
         if (canvas->capturesInput) return true;
     }
     return false;
@@ -106,8 +79,7 @@ bool ScreenInput::inputBlocked() const {
 bool ScreenInput::blocked() {
     Engine* e = Engine::currentOrNull();
     if (!e) return false;
-    const ScreenInput* s = find(*e);
-    return s && s->inputBlocked();
+    return e->system<ScreenInput>().inputBlocked();
 }
 
 void ScreenInput::setInputBlocked(bool block) {
@@ -119,30 +91,28 @@ void ScreenInput::setInputBlocked(bool block) {
 }
 
 bool ScreenInput::playFieldPointerPressed() const {
-    return engine_ && !inputBlocked() && Input::of(*engine_).pointerPressed();
+    return !inputBlocked() && engine_.system<Input>().pointerPressed();
 }
-bool ScreenInput::playFieldPointerHeld() const {
-    return engine_ && !inputBlocked() && Input::of(*engine_).pointerHeld();
-}
+bool ScreenInput::playFieldPointerHeld() const { return !inputBlocked() && engine_.system<Input>().pointerHeld(); }
 bool ScreenInput::playFieldPointerReleased() const {
-    return engine_ && !inputBlocked() && Input::of(*engine_).pointerReleased();
+    return !inputBlocked() && engine_.system<Input>().pointerReleased();
 }
 bool ScreenInput::playFieldKeyPressed(Key key) const {
-    return engine_ && !inputBlocked() && Input::of(*engine_).keyPressed(key);
+    return !inputBlocked() && engine_.system<Input>().keyPressed(key);
 }
 bool ScreenInput::playFieldKeyReleased(Key key) const {
-    return engine_ && !inputBlocked() && Input::of(*engine_).keyReleased(key);
+    return !inputBlocked() && engine_.system<Input>().keyReleased(key);
 }
 
 Vec2 ScreenInput::toCanvas(const Canvas& canvas, Vec2 screen) const {
-    const float k = canvas.unitPixels(static_cast<float>(Input::of(*engine_).screenWidth()));
+    const float k = canvas.unitPixels(static_cast<float>(engine_.system<Input>().screenWidth()));
     return screen / k;
 }
 
 ScreenInput::Hit ScreenInput::controlAt(Vec2 screen) const {
-    const Input& in = Input::of(*engine_);
+    const Input& in = engine_.system<Input>();
     const float sw = static_cast<float>(in.screenWidth()), sh = static_cast<float>(in.screenHeight());
-    const std::vector<Canvas*> canvases = reachableCanvases(engine_->scene());
+    const std::vector<Canvas*> canvases = reachableCanvases(engine_.scene());
     for (std::size_t ci = canvases.size(); ci-- > 0;) {
         Canvas* canvas = canvases[ci];
         const Vec2 p = toCanvas(*canvas, screen);
@@ -168,10 +138,10 @@ ScreenInput::Hit ScreenInput::controlAt(Vec2 screen) const {
 }
 
 std::optional<Vec2> ScreenInput::controlCentre(std::string_view path) const {
-    if (!engine_ || path.empty() || blocks_ > 0) return std::nullopt;
-    const Input& in = Input::of(*engine_);
+    if (path.empty() || blocks_ > 0) return std::nullopt;
+    const Input& in = engine_.system<Input>();
     const float sw = static_cast<float>(in.screenWidth()), sh = static_cast<float>(in.screenHeight());
-    for (Canvas* canvas : reachableCanvases(engine_->scene())) {
+    for (Canvas* canvas : reachableCanvases(engine_.scene())) {
         const float k = canvas->unitPixels(sw);
         for (const Canvas::Entry& e : canvas->layout(sw, sh)) {
             ScreenControl* control = liveControl(*e.object);
@@ -188,9 +158,9 @@ bool ScreenInput::currentBox(ScreenBox& box) const {
     ScreenControl* control = pressed_.get();
     Canvas* canvas = pressedCanvas_.get();
     if (!control || !canvas || !control->isActiveAndEnabled() || !canvas->isActiveAndEnabled()) return false;
-    const std::vector<Canvas*> reachable = reachableCanvases(engine_->scene());
+    const std::vector<Canvas*> reachable = reachableCanvases(engine_.scene());
     if (std::find(reachable.begin(), reachable.end(), canvas) == reachable.end()) return false;
-    const Input& in = Input::of(*engine_);
+    const Input& in = engine_.system<Input>();
     for (const Canvas::Entry& e :
          canvas->layout(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()))) {
         if (e.object == &control->object()) {
@@ -202,8 +172,7 @@ bool ScreenInput::currentBox(ScreenBox& box) const {
 }
 
 void ScreenInput::sampleInput() {
-    if (!engine_) return;
-    const Input& in = Input::of(*engine_);
+    const Input& in = engine_.system<Input>();
     const Vec2 screen = in.pointerPosition();
 
     if (pressed_) {
@@ -215,7 +184,7 @@ void ScreenInput::sampleInput() {
         }
     }
     // The focus acts whatever the pointer does below (a held press does not stop the arrows).
-    focus_.update(*engine_, in, reachableCanvases(engine_->scene()));
+    focus_.update(engine_, in, reachableCanvases(engine_.scene()));
     if (in.pointerPressed() && !pressed_ && !in.pointerVirtual()) {
         const Hit hit = controlAt(screen);
         if (hit.control && hit.control->interactable) {

@@ -1,0 +1,154 @@
+// Cost curves of the engine: the same work at 1x, 10x and 100x, measured in
+// alternating rounds (see CostCurve.h), so a cost that grows faster than the
+// work shows as a ratio above 10. The bonus eggs' curve is in PlayBench.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "CostCurve.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/ParticleSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScreenInput.h"
+
+namespace {
+
+constexpr engine::Ticks kFrame = engine::kTicksPerSecond / 30;
+
+class Idle : public engine::Component {};
+
+// Asks whether input is blocked as often as a flipper does in its update.
+class AsksForInput : public engine::Component {
+public:
+    void update() override {
+        for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(engine::ScreenInput::blocked());
+    }
+};
+
+// A frame of a scene with the game's eight screens (canvases), ten pieces that
+// ask for the input every frame as flippers do, and `count` idle components.
+double frameWithComponents(int count) {
+    engine::Engine e;
+    e.setHeadless(true);
+    for (int i = 0; i < 8; ++i) {
+        engine::SceneObject* screen = e.scene().createObject("Screen " + std::to_string(i));
+        screen->addComponent<engine::Canvas>()->sortingOrder = i % 3;
+        e.scene().createObject("Panel", screen)->addComponent<Idle>();
+    }
+    for (int i = 0; i < 10; ++i) e.scene().createObject("Flipper")->addComponent<AsksForInput>();
+    for (int i = 0; i < count; ++i) e.scene().createObject("Piece")->addComponent<Idle>();
+    e.runFrame(kFrame);
+    return benchcurve::medianMicros(15, [&] { e.runFrame(kFrame); });
+}
+
+void CurveComponents(benchmark::State& state) {
+    benchcurve::report(state, {1000, 10000, 100000}, 3, frameWithComponents);
+    state.SetLabel("a frame with 1,000, 10,000 and 100,000 components, 8 canvases, 10 pieces reading input");
+}
+BENCHMARK(CurveComponents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+engine::Routine waitForever() {
+    for (;;) co_await engine::nextFrame();
+}
+
+double frameWithRoutines(int count) {
+    engine::Engine e;
+    auto* host = e.scene().createObject("host")->addComponent<Idle>();
+    for (int i = 0; i < count; ++i) host->startRoutine(waitForever());
+    e.runFrame(0);
+    return benchcurve::medianMicros(15, [&] { e.runFrame(0); });
+}
+
+void CurveRoutines(benchmark::State& state) {
+    benchcurve::report(state, {1000, 10000, 100000}, 3, frameWithRoutines);
+    state.SetLabel("a frame resuming 1,000, 10,000 and 100,000 waiting routines");
+}
+BENCHMARK(CurveRoutines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One 1/30 s step of ten looping systems keeping `count` particles alive in all.
+double advanceParticles(int count) {
+    engine::Engine e;
+    for (int i = 0; i < 10; ++i) {
+        auto* p = e.scene().createObject("effect")->addComponent<engine::ParticleSystem>();
+        p->loop = true;
+        p->duration = 1;
+        p->rate = static_cast<float>(count) / 10.0f; // living one second each
+        p->maxParticles = count;
+        p->lifetime = {1, 1};
+        p->speed = {1, 3};
+        p->gravity = {0, -4};
+        p->seed = i + 1;
+    }
+    for (int i = 0; i < 45; ++i) e.runFrame(kFrame);
+    engine::AnimationSystem& system = e.system<engine::AnimationSystem>();
+    return benchcurve::medianMicros(15, [&] { system.advance(1.0f / 30.0f, 1.0f / 30.0f); });
+}
+
+void CurveParticles(benchmark::State& state) {
+    benchcurve::report(state, {500, 5000, 50000}, 3, advanceParticles);
+    state.SetLabel("ten particle systems advancing 500, 5,000 and 50,000 particles one frame");
+}
+BENCHMARK(CurveParticles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Loading `count` stage-sized templates (42 objects each) from a fresh store.
+class StageFiles {
+public:
+    explicit StageFiles(int count) {
+        root_ = std::filesystem::temp_directory_path() / ("sunnyside-curve-stages-" + std::to_string(count));
+        std::filesystem::create_directories(root_ / "Prefabs" / "Stage");
+        for (int i = 1; i <= count; ++i) {
+            nlohmann::json children = nlohmann::json::array();
+            for (int g = 0; g < 6; ++g) {
+                nlohmann::json pieces = nlohmann::json::array();
+                for (int p = 0; p < 6; ++p) {
+                    pieces.push_back({{"name", "Piece" + std::to_string(p)},
+                                      {"position", {0.1 * p, 0.2 * g}},
+                                      {"components", {{{"type", "BoxCollider"}, {"size", {1, 0.2}}}}}});
+                }
+                children.push_back({{"name", "Group" + std::to_string(g)}, {"children", pieces}});
+            }
+            const nlohmann::json stage = {{"name", "Stage" + std::to_string(i)}, {"children", children}};
+            std::ofstream(root_ / "Prefabs" / "Stage" / ("Stage" + std::to_string(i) + ".json")) << stage.dump(1);
+        }
+    }
+    ~StageFiles() { std::filesystem::remove_all(root_); }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+double loadStageTemplates(int count) {
+    static std::map<int, std::unique_ptr<StageFiles>> files;
+    auto& made = files[count];
+    if (!made) made = std::make_unique<StageFiles>(count);
+    engine::Engine e;
+    return benchcurve::medianMicros(3, [&] {
+        engine::ResourceStore store(e, made->root());
+        for (int i = 1; i <= count; ++i) {
+            if (!store.findTemplate("Prefabs/Stage/Stage" + std::to_string(i))) engine::Log::error("stage missing");
+        }
+    });
+}
+
+void CurveStageTemplates(benchmark::State& state) {
+    benchcurve::report(state, {3, 30, 300}, 3, loadStageTemplates);
+    state.SetLabel("loading 3, 30 and 300 stage templates of 43 objects into a fresh store");
+}
+BENCHMARK(CurveStageTemplates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
