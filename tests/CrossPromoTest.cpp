@@ -408,16 +408,74 @@ TEST(CrossPromoRunTest, TheGameDownloadsFromCpUrlAndShowsTheCachedListOnTheMenuW
 }
 
 TEST(CrossPromoListTest, KeysMapOntoFieldsByExactName) {
-    auto list = B_Apps::Parse(R"({"apps":[{"Title":"T","URL":"u","Extra":3},{"title":"lower","Platform":2}]})");
+    auto list = B_Apps::Parse(R"({"apps":[{"Title":"T","URL":"u","VideoURL":"v","Extra":3,"Platform":2}]})");
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->Apps().size(), 2u);
+    ASSERT_EQ(list->Apps().size(), 1u);
     EXPECT_EQ(list->Apps()[0].AppTitle(), "T");
     EXPECT_EQ(list->Apps()[0].AppURL(), "u");
-    EXPECT_EQ(list->Apps()[0].VideoURL, "");
-    EXPECT_EQ(list->Apps()[1].AppTitle(), "") << "keys are matched case by case";
-    EXPECT_EQ(list->Apps()[1].AppPlatform(), 2);
-    for (const char* bad : {R"({"apps":{}})", R"({"apps":[1]})", R"({"apps":[{"Title":5}]})", "[]", "{"})
-        EXPECT_FALSE(B_Apps::Parse(bad)) << bad;
+    EXPECT_EQ(list->Apps()[0].VideoURL, "v");
+    EXPECT_EQ(list->Apps()[0].AppPlatform(), 2);
+    for (const char* bad : {R"({"apps":{}})", "[]", "{"}) EXPECT_FALSE(B_Apps::Parse(bad)) << bad;
+}
+
+// Only the fields the game uses decide whether an app is kept; one app that
+// cannot be promoted leaves the rest of the list.
+TEST(CrossPromoListTest, AnAppIsDroppedOnlyForAFieldTheGameUses) {
+    struct Case {
+        const char* name;
+        json change; // merged into a good app; null values remove the key
+        bool kept;
+    };
+    const Case cases[] = {
+        {"unused fields of the wrong kind",
+         {{"Platform", "one"}, {"Package", 7}, {"Description", json::array()}},
+         true},
+        {"a title of the wrong kind", {{"Title", 5}}, false},
+        {"no address", {{"URL", nullptr}}, false},
+        {"no video", {{"VideoURL", nullptr}}, false},
+        {"keys are matched case by case", {{"Title", nullptr}, {"title", "lower"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json odd = app("Odd");
+        odd.merge_patch(c.change);
+        const json body = json::array({app("First"), odd, 1, app("Last")});
+        auto list = B_Apps::Parse(B_Apps::Wrap(body.dump()));
+        ASSERT_TRUE(list);
+        std::vector<std::string> titles;
+        for (const B_App& a : list->Apps()) titles.push_back(a.AppTitle());
+        const std::vector<std::string> expected =
+            c.kept ? std::vector<std::string>{"First", "Odd", "Last"} : std::vector<std::string>{"First", "Last"};
+        EXPECT_EQ(titles, expected);
+        if (c.kept) {
+            EXPECT_EQ(list->Apps()[1].AppPlatform(), 0);
+            EXPECT_EQ(list->Apps()[1].AppPackage(), "");
+        }
+    }
+}
+
+// The game as shipped: a list whose one app has a platform code sent as text
+// (a field the game never reads) is kept, and the menu of the next launch shows it.
+TEST(CrossPromoRunTest, AWronglyTypedFieldTheGameDoesNotReadKeepsTheList) {
+    testsupport::TempFolder tmp;
+    json entry = app("Pond");
+    entry["Platform"] = "1";
+    const std::string body = json::array({entry}).dump();
+    LocalHttpServer server(LocalHttpServer::Mode::Body, body);
+    const std::string endpoint = server.url("/cp");
+    const std::string data = tmp.file("data");
+    auto r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "30", "--data-dir", data, "--trace",
+                                      tmp.file("online.jsonl"), "--cp-url", endpoint});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_FALSE(server.requests().empty());
+
+    const std::string offline = tmp.file("offline.jsonl");
+    r = testsupport::runProcess({SUNNYSIDE_BINARY, "--headless", "--seconds", "8", "--data-dir", data, "--trace",
+                                 offline, "--cp-url", endpoint, "--offline"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto videos = traceOf(offline, "video");
+    ASSERT_FALSE(videos.empty()) << "the menu plays the kept app's video";
+    EXPECT_EQ(videos[0]["url"], entry["VideoURL"]);
 }
 
 TEST(JsonParserTest, ArraysRoundTripUnderTheStageKey) {

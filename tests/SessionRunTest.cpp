@@ -17,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ProcessRunner.h"
-#include "StageRun.h"
 #include "platform/storage/SettingsStore.h"
 
 using namespace testsupport;
@@ -75,6 +74,11 @@ protected:
             at << shot->at;
             args.insert(args.end(), {"--screenshot", s.shot, "--at", at.str()});
         }
+        // A stage played directly replays its kept script under the seed it was found with.
+        if (std::find(extra.begin(), extra.end(), "--stage") != extra.end()) {
+            const auto seed = std::find(args.begin(), args.end(), "--seed");
+            args.erase(seed, seed + 2);
+        }
         args.insert(args.end(), extra.begin(), extra.end());
         ProcessResult r = runProcess(args);
         s.exitCode = r.exitCode;
@@ -83,9 +87,7 @@ protected:
         return s;
     }
 
-    // The kept winning input of a stage, and the time its run ends. The kept
-    // scripts are timed from a direct start; these runs start behind the menu, so
-    // the script is moved to where the stage starts there (an idle run shows it).
+    // The kept winning input of a stage, and the time its run ends.
     static std::string keptScript(int stage, double& seconds) {
         const std::string text =
             readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage" + std::to_string(stage) + ".input");
@@ -95,18 +97,7 @@ protected:
         while (std::getline(in, line)) {
             if (line.rfind("# seconds ", 0) == 0) seconds = std::stod(line.substr(10));
         }
-        const double offset = menuStageStart(stage) - kDirectStageStart;
-        seconds += offset;
-        return shiftScript(text, offset);
-    }
-
-    static double menuStageStart(int stage) {
-        static std::map<int, double> known;
-        auto it = known.find(stage);
-        if (it == known.end()) {
-            it = known.emplace(stage, playStage(stage, "", 8, false, StageStart::ThroughMenu).startTime).first;
-        }
-        return it->second;
+        return text;
     }
 
     // Mean brightness (0 to 255) of a block of the screenshot, in pixels from the top left.
@@ -141,6 +132,9 @@ private:
 const std::map<std::string, int> kBlackOutNow{{"BlackOut", 3}, {"LatestBlackOut", 3}};
 const std::map<std::string, int> kStickyNow{{"StickyWall", 4}, {"LatestStickyWall", 4}};
 
+// The kept winning scripts are timed from the start of a stage played directly.
+std::vector<std::string> direct(int stage) { return {"--stage", std::to_string(stage)}; }
+
 std::map<std::string, int> at(int stage, std::map<std::string, int> presets) {
     presets["Stage"] = stage;
     return presets;
@@ -151,7 +145,7 @@ std::map<std::string, int> at(int stage, std::map<std::string, int> presets) {
 TEST_F(SessionRunTest, NoVariantIsCarriedIntoAStageThatDecidesNone) {
     double seconds = 0;
     const std::string won = keptScript(11, seconds);
-    Session s = play(at(11, kStickyNow), won, seconds + 3.0);
+    Session s = play(at(11, kStickyNow), won, seconds + 3.0, std::nullopt, direct(11));
     ASSERT_EQ(s.exitCode, 0) << s.err;
     const std::vector<json> starts = s.stageStarts();
     ASSERT_GE(starts.size(), 2u) << "stage 11 was won and stage 12 began";
@@ -203,7 +197,8 @@ TEST_F(SessionRunTest, ABlackOutStageStartedUnderTheMenuIsDarkOncePlayBegins) {
     double seconds = 0;
     const std::string won = keptScript(2, seconds);
     // Winning stage 2 brings the count to the trigger: stage 3 is the black-out stage.
-    Session afterWin = play(at(2, {{"BlackOut", 3}, {"LatestBlackOut", 2}}), won, seconds + 4.0, Shot{seconds + 3.5});
+    Session afterWin =
+        play(at(2, {{"BlackOut", 3}, {"LatestBlackOut", 2}}), won, seconds + 4.0, Shot{seconds + 3.5}, direct(2));
     ASSERT_EQ(afterWin.exitCode, 0) << afterWin.err;
     ASSERT_GE(afterWin.stageStarts().size(), 2u);
     ASSERT_TRUE(afterWin.stageStarts().at(1)["blackOut"].get<bool>());
@@ -221,11 +216,11 @@ TEST_F(SessionRunTest, ABlackOutStageStartedUnderTheMenuIsDarkOncePlayBegins) {
 TEST_F(SessionRunTest, TheBonusStageAfterABlackOutStageIsNotDark) {
     double seconds = 0;
     const std::string won = keptScript(4, seconds);
-    Session afterBlackOut = play(at(4, kBlackOutNow), won, seconds + 5.0, Shot{seconds + 4.5});
+    Session afterBlackOut = play(at(4, kBlackOutNow), won, seconds + 5.0, Shot{seconds + 4.5}, direct(4));
     ASSERT_EQ(afterBlackOut.exitCode, 0) << afterBlackOut.err;
     ASSERT_GE(afterBlackOut.stageStarts().size(), 2u);
     ASSERT_TRUE(afterBlackOut.stageStarts().at(1)["bonus"].get<bool>());
-    Session plain = play(at(4, {}), won, seconds + 5.0, Shot{seconds + 4.5});
+    Session plain = play(at(4, {}), won, seconds + 5.0, Shot{seconds + 4.5}, direct(4));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     ASSERT_TRUE(plain.stageStarts().at(1)["bonus"].get<bool>());
 
@@ -240,7 +235,7 @@ TEST_F(SessionRunTest, LeavingAFinishedBonusStageForTheMenuWinsNothing) {
     double seconds = 0;
     const std::string won = keptScript(4, seconds);
     // When the bonus time runs out ("Stop"), measured on a run that plays it out.
-    Session probe = play(at(4, {}), won, seconds + 40.0);
+    Session probe = play(at(4, {}), won, seconds + 40.0, std::nullopt, direct(4));
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     std::optional<double> stop;
     for (const json* e : probe.of("effect")) {
@@ -250,7 +245,7 @@ TEST_F(SessionRunTest, LeavingAFinishedBonusStageForTheMenuWinsNothing) {
 
     std::ostringstream leave;
     leave << won << *stop + 0.5 << " tap Pause\n" << *stop + 1.5 << " tap Pause/Menu\n";
-    Session s = play(at(4, {}), leave.str(), *stop + 10.0);
+    Session s = play(at(4, {}), leave.str(), *stop + 10.0, std::nullopt, direct(4));
     ASSERT_EQ(s.exitCode, 0) << s.err;
     for (const json* l : s.of("ui_state")) {
         EXPECT_FALSE((*l)["t"].get<double>() > *stop && (*l)["state"] == "WIN") << "won at " << (*l)["t"];

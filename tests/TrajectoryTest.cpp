@@ -246,4 +246,42 @@ TEST_F(TrajectoryTest, AnEggStalledOnAGroundLedgeIsFlungAlongItsDotsAndAStageSta
     EXPECT_FALSE(sm->respawned);
 }
 
+// The shipped egg hears the ground through its six parts. Sinking through a
+// shallow ground zone its lower parts are out before its top is: it is on the
+// ground while any part is in the zone.
+class ShippedEggGroundTest : public PlayfieldTest {};
+
+TEST_F(ShippedEggGroundTest, TheEggIsOnTheGroundWhileAnyPartIsInTheZone) {
+    constexpr float kTop = 0.075f, kBottom = -0.075f;
+    zone("Ground", {4.0f, 0.0f}, {2.0f, kTop - kBottom});
+    engine::SceneObject* shipped = shippedEgg({4.0f, 0.45f});
+    ASSERT_NE(shipped, nullptr);
+    Trajectory* aim = shipped->getComponent<Trajectory>();
+    ASSERT_NE(aim, nullptr);
+    const char* parts[] = {"Top", "UpperLeft", "Middle", "UpperRight", "LowerLeft", "LowerRight"};
+    int checked = 0, partlyIn = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        runFrames(1);
+        // Whether some part's circle overlaps the zone, skipping frames where a
+        // part is just at an edge (the step and the frame may disagree there).
+        bool anyIn = false, atEdge = false;
+        int in = 0;
+        for (const char* name : parts) {
+            engine::SceneObject* part = shipped->find(name);
+            const float y = part->position().y;
+            const float r = part->getComponent<engine::CircleCollider>()->radius() * 3.0f;
+            const bool overlaps = y - r < kTop && y + r > kBottom;
+            atEdge = atEdge || std::abs(y - r - kTop) < 0.05f || std::abs(y + r - kBottom) < 0.05f;
+            anyIn = anyIn || overlaps;
+            in += overlaps ? 1 : 0;
+        }
+        if (atEdge) continue;
+        EXPECT_EQ(aim->isGround, anyIn) << "frame " << frame;
+        ++checked;
+        partlyIn += in > 0 && in < 6 ? 1 : 0;
+    }
+    EXPECT_GT(partlyIn, 0) << "some frames had the egg partly in the zone";
+    EXPECT_GT(checked, 10);
+}
+
 } // namespace

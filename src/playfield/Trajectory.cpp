@@ -147,9 +147,17 @@ engine::Vec3 Trajectory::pointerWorld() const {
 }
 
 void Trajectory::onTriggerEnter(const engine::ContactEvent& contact) {
-    if (contact.compareTag("Ground")) isGround = true;
+    if (!contact.compareTag("Ground")) return;
+    ground_.enter(contact);
+    isGround = true;
 }
 
 void Trajectory::onTriggerExit(const engine::ContactEvent& contact) {
-    if (contact.compareTag("Ground")) isGround = false;
+    // One part leaving while another is still inside keeps the egg on the ground.
+    if (contact.compareTag("Ground") && ground_.leave(contact)) isGround = false;
+}
+
+void Trajectory::onDisable() {
+    ground_.clear();
+    isGround = false;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "playfield/EggContacts.h"
 
 namespace engine {
 class Camera;
@@ -50,7 +51,8 @@ public:
     engine::Vec3 firstFingerPos;
     float x1 = 0.0f;
     float y1 = 0.0f;
-    // True while the egg is inside a zone tagged "Ground".
+    // True while any part of the egg is inside a zone tagged "Ground" (the parts'
+    // contacts reach the egg's root through their relays).
     bool isGround = false;
     // A press was accepted this frame or a drag is in progress.
     bool ballIsClicked = false;
@@ -65,8 +67,12 @@ public:
     void update() override;
     void onTriggerEnter(const engine::ContactEvent& contact) override;
     void onTriggerExit(const engine::ContactEvent& contact) override;
+    // A hidden egg hears no exits: it is shown again off the ground, and the
+    // ground's enter tells it once it is back on it.
+    void onDisable() override;
 
 private:
+    EggContacts ground_;
     void aim();
     void placeDots();
     void showDots(bool shown);

@@ -24,9 +24,14 @@ bool read(const nlohmann::json& entry, const char* key, T& out) {
 std::optional<B_App> B_App::FromJson(const nlohmann::json& entry) {
     if (!entry.is_object()) return std::nullopt;
     B_App app;
-    const bool ok = read(entry, "Platform", app.Platform) && read(entry, "Package", app.Package) &&
-                    read(entry, "Title", app.Title) && read(entry, "Description", app.Description) &&
-                    read(entry, "URL", app.URL) && read(entry, "VideoURL", app.VideoURL);
-    if (!ok) return std::nullopt;
+    // The game shows the title and the video and opens the address: without them,
+    // or with them of the wrong kind, the app cannot be promoted.
+    for (const auto& [key, field] : {std::pair{"Title", &app.Title}, {"URL", &app.URL}, {"VideoURL", &app.VideoURL}}) {
+        if (!entry.contains(key) || !read(entry, key, *field) || entry.at(key).is_null()) return std::nullopt;
+    }
+    // The rest the game never reads: a value of the wrong kind leaves the field empty.
+    if (!read(entry, "Platform", app.Platform)) app.Platform = 0;
+    if (!read(entry, "Package", app.Package)) app.Package.clear();
+    if (!read(entry, "Description", app.Description)) app.Description.clear();
     return app;
 }

@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 
 // One promoted app of the cross-promotion list. The JSON keys are the field names;
-// a key that is absent leaves its field empty, keys without a field are ignored.
+// keys without a field are ignored. The fields the game uses (Title, URL, VideoURL)
+// must be there as text; the others are read when they have the right kind.
 class B_App {
 public:
     int Platform = 0;
@@ -23,7 +24,8 @@ public:
     const std::string& AppDescription() const { return Description; }
     const std::string& AppURL() const { return URL; }
 
-    // Null when `entry` is not an object or one of its keys holds the wrong kind of value.
+    // Null when `entry` is not an object or lacks a used field (or holds it as
+    // another kind of value).
     static std::optional<B_App> FromJson(const nlohmann::json& entry);
 
     bool operator==(const B_App&) const = default;

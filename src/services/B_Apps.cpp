@@ -8,10 +8,9 @@ std::optional<B_Apps> B_Apps::Parse(std::string_view text) {
     auto it = root.find("apps");
     if (it == root.end() || !it->is_array()) return std::nullopt;
     B_Apps list;
+    // An entry the game cannot promote is left out; the others stay.
     for (const auto& entry : *it) {
-        auto app = B_App::FromJson(entry);
-        if (!app) return std::nullopt;
-        list.apps.push_back(std::move(*app));
+        if (auto app = B_App::FromJson(entry)) list.apps.push_back(std::move(*app));
     }
     return list;
 }

@@ -273,7 +273,8 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         const PixelRect picture = Letterbox::fit(width, height);
         engine->system<Input>().setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
-        driver.setScript(std::move(script), options.inputFile);
+        driver.setScript(std::move(script));
+        if (!options.inputFile.empty()) driver.setScriptName(options.inputFile);
         if (hooks.afterFrame) driver.setAfterFrame([&](Engine& e) { hooks.afterFrame(e, driver); });
         if (screenshot) {
             std::string error;

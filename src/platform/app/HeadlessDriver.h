@@ -32,12 +32,13 @@ public:
 
     // The events still to come. Set during a run (from the after-frame hook), it
     // replaces what was left of the old script; events already due are handed
-    // over before the next frame. `name` stands for the script in error messages.
-    void setScript(std::vector<ScriptEvent> events, std::string name = "input") {
+    // over before the next frame.
+    void setScript(std::vector<ScriptEvent> events) {
         script_ = std::move(events);
         next_ = 0;
-        scriptName_ = std::move(name);
     }
+    // What stands for the script in error messages (its file).
+    void setScriptName(std::string name) { scriptName_ = std::move(name); }
     // Receives pointer and key events; app pause and resume go to the engine directly.
     // Without a sink they go to the engine's Input.
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
@@ -61,7 +62,7 @@ private:
 
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
-    std::string scriptName_;
+    std::string scriptName_ = "input";
     std::string error_;
     EventSink sink_;
     FrameHook afterFrame_;
