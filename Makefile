@@ -43,12 +43,13 @@ package: configure
 	@ls $(BUILD_DIR)/sunnyside_*.deb
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (niced, three at
-# a time) on a corpus seeded from the shipped files; see scripts/fuzz.sh.
+# a time; FUZZ_RUNS=N stops a target after N executions if that comes first) on a corpus
+# seeded from the shipped files; see scripts/fuzz.sh.
 fuzz:
 	@scripts/install-deps.sh --fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNYSIDE_FUZZ=ON > $(FUZZ_DIR).configure.log 2>&1 || { cat $(FUZZ_DIR).configure.log; exit 1; }
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target sunnyside_fuzz
-	@scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Runs the address and undefined-behaviour sanitizer build on random input for
 # SOAK_SECONDS of game time; see scripts/soak.sh.

@@ -94,7 +94,7 @@ double advanceParticles(int count) {
         p->seed = i + 1;
     }
     for (int i = 0; i < 45; ++i) e.runFrame(kFrame);
-    engine::AnimationSystem& system = engine::AnimationSystem::of(e);
+    engine::AnimationSystem& system = e.system<engine::AnimationSystem>();
     return benchcurve::medianMicros(15, [&] { system.advance(1.0f / 30.0f, 1.0f / 30.0f); });
 }
 

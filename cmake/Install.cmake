@@ -86,10 +86,12 @@ add_custom_command(OUTPUT ${SUNNYSIDE_CHANGELOG}
 add_custom_target(sunnyside_desktop_files ALL DEPENDS ${SUNNYSIDE_ICON_PNGS} ${SUNNYSIDE_MAN}.gz ${SUNNYSIDE_CHANGELOG})
 
 install(TARGETS sunnyside RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sunnyside
   PATTERN README.md EXCLUDE)
 # Bound at load time and read-only after, as Debian's hardening asks.
 target_link_options(sunnyside PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(sunnyside_video PRIVATE -Wl,-z,relro,-z,now)
 install(FILES ${SUNNYSIDE_DESKTOP_OUT}/${SUNNYSIDE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${SUNNYSIDE_DESKTOP_OUT}/${SUNNYSIDE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${SUNNYSIDE_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps

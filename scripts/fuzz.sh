@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in FUZZ_DIR for SECONDS each, three at a time and niced.
-#   scripts/fuzz.sh FUZZ_DIR SECONDS [TARGET...]
+# Runs every fuzz target built in FUZZ_DIR for SECONDS each (or until FUZZ_RUNS
+# executions, when that is set and comes first), three at a time and niced.
+#   [FUZZ_RUNS=N] scripts/fuzz.sh FUZZ_DIR SECONDS [TARGET...]
 # Each target starts from a corpus seeded with the shipped files of its kind (templates of
 # the resource store, stage input scripts, the kept regression inputs and fuzz/seeds/).
 # Inputs that crash land in FUZZ_DIR/artifacts/TARGET/; copy them to
@@ -34,7 +35,7 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   mkdir -p "$artifacts"
   echo "fuzzing $target for ${seconds}s (log: $dir/$target.log)"
-  nice -n 10 "$dir/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=1048576 \
+  nice -n 10 "$dir/fuzz_$target" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} -timeout=10 -rss_limit_mb=4096 -max_len=1048576 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" > "$dir/$target.log" 2>&1 &
   running=$((running + 1))
   if [ $running -ge 3 ]; then

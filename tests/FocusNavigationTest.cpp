@@ -48,7 +48,7 @@ Played play(const std::string& script, double seconds) {
 const std::vector<std::string> kRoute = {"MENU", "INGAME", "PAUSE", "INGAME", "PAUSE", "MENU", "LEAVE", "MENU"};
 
 // Both scripts take the same route with the same focus moves: the ring comes up
-// on the pause card's middle button (restart), moves down to the menu button and presses
+// on the pause card's middle button (Restart), moves down to the menu button and presses
 // it; on the leave screen it comes up on Back, goes over to Exit and back, and
 // presses Back. The ring leaves with the pause card and with the leave screen.
 struct Route {

@@ -122,12 +122,14 @@ TEST(KillTest, SettingsSurviveSigkillAtAnyPointWithEveryReportedWriteKept) {
         const std::string trace = tmp.file("trace" + std::to_string(run) + ".jsonl");
         std::ostringstream secs;
         secs << seconds;
-        // A run of that stage writes about 230 trace lines, the win's near line 170; the kill
+        // A run of that stage writes about 140 trace lines, the win's near line 100; the kill
         // comes after a random share of them, and every third run plays on to the end.
         const std::size_t killAfter =
-            run % 3 == 2 ? SIZE_MAX : std::uniform_int_distribution<std::size_t>(1, 230)(random);
-        const pid_t pid = start({kGame, "--headless", "--seconds", secs.str(), "--seed", std::to_string(run),
-                                 "--data-dir", data, "--input", tmp.file("in.txt"), "--trace", trace});
+            run % 3 == 2 ? SIZE_MAX : std::uniform_int_distribution<std::size_t>(1, 140)(random);
+        // The kept scripts are timed from a direct start on the stage reached.
+        const pid_t pid =
+            start({kGame, "--headless", "--stage", std::to_string(stage), "--seconds", secs.str(), "--seed",
+                   std::to_string(run), "--data-dir", data, "--input", tmp.file("in.txt"), "--trace", trace});
         ASSERT_GT(pid, 0);
         int status = 0;
         bool ended = false;

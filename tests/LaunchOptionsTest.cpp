@@ -51,6 +51,8 @@ TEST(LaunchOptionsTest, AcceptsGoodFlags) {
         {{"--seed", "18446744073709551615"},
          [](const LaunchOptions& o) { EXPECT_EQ(o.seed, 18446744073709551615ull); }},
         {{"--seed=0"}, [](const LaunchOptions& o) { EXPECT_EQ(o.seed, 0u); }},
+        {{"--stage", "1"}, [](const LaunchOptions& o) { EXPECT_EQ(o.stage, 1); }},
+        {{"--stage=205"}, [](const LaunchOptions& o) { EXPECT_EQ(o.stage, 205); }},
         {{"--size", "540x960"},
          [](const LaunchOptions& o) {
              EXPECT_EQ(o.width, 540);
@@ -132,6 +134,9 @@ TEST(LaunchOptionsTest, RejectsBadFlagsWithOneLineNamingTheFlag) {
          "--seed: expected a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
         {{"--seed", "-1"}, "--seed: expected a whole number from 0 to 18446744073709551615, got '-1'"},
         {{"--seed", "0x10"}, "--seed: expected a whole number from 0 to 18446744073709551615, got '0x10'"},
+        {{"--stage", "0"}, "--stage: expected a stage number from 1 to 205, got '0'"},
+        {{"--stage", "206"}, "--stage: expected a stage number from 1 to 205, got '206'"},
+        {{"--stage", "12a"}, "--stage: expected a stage number from 1 to 205, got '12a'"},
         {{"--size", "540"}, "--size: expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960), got '540'"},
         {{"--size", "0x960"}, "--size: expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960), got '0x960'"},
         {{"--size", "540x"}, "--size: expected WIDTHxHEIGHT in pixels, both positive (e.g. 540x960), got '540x'"},
@@ -224,6 +229,7 @@ TEST(LaunchOptionsTest, HelpTextHasOneLinePerFlag) {
                                             "--at S",
                                             "--size WxH",
                                             "--seed N",
+                                            "--stage N",
                                             "--now \"YYYY-MM-DD HH:MM\"",
                                             "--ads MODE",
                                             "--cp-url URL",

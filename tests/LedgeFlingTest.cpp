@@ -16,13 +16,14 @@ using namespace testsupport;
 namespace {
 
 constexpr int kLedgeStage = 24;
-// The drop, then the egg lies still on the ledge, against its lip, from about 10.7 s on.
-constexpr const char* kDrop = "6.3167 down 0.50 0.30\n6.4500 up\n";
+// The drop (the stage starts directly, at 0.1 s), then the egg lies still on
+// the ledge, against its lip, from about 5.2 s on.
+constexpr const char* kDrop = "0.7500 down 0.50 0.30\n0.8833 up\n";
 // Where the resting egg lies on the default 540 x 960 screen (viewport units),
 // and how many viewport units one world unit is across and up.
 constexpr double kEggX = 0.3690, kEggY = 0.4235;
 constexpr double kUnitAcross = 54.0 / 540.0, kUnitUp = 54.0 / 960.0;
-constexpr double kRunSeconds = 20.0;
+constexpr double kRunSeconds = 14.5;
 
 std::string num(double v) {
     char buf[32];
@@ -30,16 +31,16 @@ std::string num(double v) {
     return buf;
 }
 
-// A press on the egg at 11.5 s, pulled by (dx, dy) world units over three
-// frames' worth of moves, let go at 12.0 s.
+// A press on the egg at 5.95 s, pulled by (dx, dy) world units over three
+// moves a tenth of a second apart, let go at 6.45 s.
 std::string fling(double dx, double dy) {
     std::string s = kDrop;
-    s += "11.5167 down " + num(kEggX) + " " + num(kEggY) + "\n";
+    s += "5.9500 down " + num(kEggX) + " " + num(kEggY) + "\n";
     for (int k = 1; k <= 3; ++k) {
-        s += num(11.5167 + 0.1 * k) + " move " + num(kEggX + dx * kUnitAcross * k / 3) + " " +
+        s += num(5.95 + 0.1 * k) + " move " + num(kEggX + dx * kUnitAcross * k / 3) + " " +
              num(kEggY + dy * kUnitUp * k / 3) + "\n";
     }
-    s += "12.0167 up\n";
+    s += "6.4500 up\n";
     return s;
 }
 
@@ -56,7 +57,8 @@ TEST_P(LedgeFlingTest, OnlyADragThatShowsTheDotsFlingsTheRestingEgg) {
     const StageOutcome o = playStage(kLedgeStage, c.script, kRunSeconds);
     ASSERT_TRUE(o.error.empty()) << o.error;
     EXPECT_EQ(o.won, c.lands);
-    EXPECT_EQ(o.storedStage, c.lands ? kLedgeStage + 1 : kLedgeStage);
+    // A direct start stores progress only when the stage is won.
+    EXPECT_EQ(o.storedStage, c.lands ? kLedgeStage + 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

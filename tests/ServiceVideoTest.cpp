@@ -22,6 +22,9 @@ using testsupport::LocalHttpServer;
 
 namespace {
 
+// Whether this process has the codec libraries mapped.
+bool codecsLoaded() { return testsupport::readFile("/proc/self/maps").find("libavcodec") != std::string::npos; }
+
 class VideoTest : public testsupport::EngineTest {
 protected:
     void SetUp() override { engine.setHeadless(true); }
@@ -43,10 +46,12 @@ TEST_F(VideoTest, AVideoServedOverHttpIsDecodedIntoRgbaPicturesAndLoops) {
     if (video.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     LocalHttpServer server(LocalHttpServer::Mode::Body, video, 200, "video/mp2t");
     FfmpegVideoPlayer player(engine);
+    EXPECT_FALSE(codecsLoaded()) << "the codec libraries wait for the first video played";
     engine::LogCapture log;
     player.play(server.url("/promo/blue.ts"));
     runUntil([&] { return player.frame() != nullptr; });
     ASSERT_NE(player.frame(), nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+    EXPECT_TRUE(codecsLoaded());
     EXPECT_EQ(player.state(), VideoPlayer::State::Playing);
     const auto f = player.frame();
     ASSERT_EQ(f->width, 160);
@@ -173,5 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    ""},
                       BadVideoCase{"LocalFile", LocalHttpServer::Mode::Status, "file:///etc/passwd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game starts without the codec libraries: they come with the video module.
+TEST(VideoModuleTest, TheGameIsNotLinkedWithTheCodecLibraries) {
+    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_BINARY});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* library : {"libavcodec", "libavformat", "libswscale", "libavutil"})
+        EXPECT_EQ(r.out.find(library), std::string::npos) << library;
+}
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "StageRun.h"
 #include "platform/storage/SettingsStore.h"
 
 using namespace testsupport;
@@ -163,7 +164,10 @@ TEST_F(StageCuesRunTest, AStageOfAnotherKindSaysSoWhenPlayBegins) {
 
 TEST_F(StageCuesRunTest, ABonusRunEndsWithItsSummaryAndLateEggsAreQuiet) {
     // Stage 4 won by its kept script brings the bonus stage; the run goes on to its win.
-    std::string script = readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage4.input");
+    // The script is timed from a direct start, whose stage starts at 0.1 s; here the
+    // stage starts behind the menu, a second before the cover is gone.
+    const std::string script = shiftScript(readFile(std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage4.input"),
+                                           coverGone() - 1.0 - kDirectStageStart);
     struct Case {
         const char* name;
         int recordBefore;

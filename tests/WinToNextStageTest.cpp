@@ -1,6 +1,7 @@
 // A won stage hands over to the next one on the between-stages overlay: the
 // next stage starts 0.3 s after the win and play resumes 0.7 s after it, in the
-// game itself, played headless from stage 1's kept winning script.
+// game itself, started directly on stage 1 and played headless from its kept
+// winning script.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,8 +20,8 @@ TEST(WinToNextStageTest, TheNextStageStartsAfterAThirdOfASecondAndPlayResumesAft
     std::filesystem::create_directories(data);
     const std::string trace = tmp.file("trace.jsonl");
     const std::string script = std::string(SUNNYSIDE_TEST_DATA) + "/stages/Stage1.input";
-    auto r = runProcess(
-        {SUNNYSIDE_BINARY, "--headless", "--seconds", "14", "--data-dir", data, "--input", script, "--trace", trace});
+    auto r = runProcess({SUNNYSIDE_BINARY, "--headless", "--stage", "1", "--seconds", "8", "--data-dir", data,
+                         "--input", script, "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::optional<double> win, nextStart, resumed;

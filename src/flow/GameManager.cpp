@@ -62,6 +62,8 @@ void GameManager::StartGame() {
     countingStart = false;
     isGameStarted = true;
     isGameEnded = false;
+    // A stage plays the same however the frames before it fell.
+    engine().time().restartPhysicsSteps();
     StageManager::Instance()->StartStage();
     ResourceManager::Instance()->ChangeBackground();
 }
@@ -72,6 +74,7 @@ void GameManager::StartGame(int index) {
     countingStart = false;
     isGameStarted = true;
     isGameEnded = false;
+    engine().time().restartPhysicsSteps();
     StageManager::Instance()->StartStage(index);
     ResourceManager::Instance()->ChangeBackground();
 }

@@ -88,6 +88,9 @@ engine::Routine StageManager::Preload() {
                         std::to_string(kMaxProgress) + "; it is treated as absent");
         ls = 1;
     }
+    // A direct start plays its stage whatever was reached; a win there stores
+    // the stage after it as usual.
+    if (const int direct = engine().directStage(); direct > 0) ls = direct;
     co_await LoadRawStage();
     co_await Quillmoss::PreLoader::Load(
         Const::STAGE_PATH + "BonusStage",

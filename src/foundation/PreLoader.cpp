@@ -36,7 +36,7 @@ void PreLoader::WarnMissing(const std::string& path) {
 engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
                                     engine::Ref<engine::SceneObject> parent, std::optional<bool> active) {
     engine::Template* found = LookUpTemplate(path);
-    co_await engine::nextPhysicsStep();
+    if (!immediate) co_await engine::nextPhysicsStep();
 
     engine::SceneObject* copy = nullptr;
     if (found) copy = found->instantiate(underParent ? parent.get() : nullptr, true);
@@ -54,7 +54,7 @@ engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
 
 engine::Routine PreLoader::LoadRaw(std::string path, Act act) {
     engine::Template* found = LookUpTemplate(path);
-    co_await engine::nextPhysicsStep();
+    if (!immediate) co_await engine::nextPhysicsStep();
 
     if (!found) {
         WarnMissing(path);
@@ -67,7 +67,7 @@ engine::Routine PreLoader::LoadRaw(std::string path, Act act) {
 engine::Routine PreLoader::LoadAudio(std::string path, AudioAct act) {
     engine::ResourceStore* store = engine::ResourceStore::current();
     const engine::AudioClipAsset* clip = store ? store->findClip(path) : nullptr;
-    co_await engine::nextPhysicsStep();
+    if (!immediate) co_await engine::nextPhysicsStep();
 
     if (!clip) {
         WarnMissing(path);

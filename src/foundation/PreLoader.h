@@ -44,6 +44,11 @@ public:
     // The sound clip at `path`.
     static engine::Routine LoadAudio(std::string path, AudioAct act);
 
+    // While set, every load hands over its result at once, without the wait for
+    // the next physics step (the loading of a direct start, which skips ahead to
+    // the stage). The loads keep their order, so the scene is built as always.
+    static inline bool immediate = false;
+
     // The first T on `obj` itself (not on its children), or null.
     template <class T>
     static T* Get(const engine::SceneObject* obj) {

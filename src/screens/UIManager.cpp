@@ -60,6 +60,9 @@ engine::Routine UIManager::Preload() {
             field = screen ? screen->ref() : engine::Ref<engine::SceneObject>();
         };
     };
+    // A direct start builds the same scene, only without waiting between loads.
+    const bool direct = engine().directStage() > 0;
+    PreLoader::immediate = direct;
     co_await PreLoader::Load("Prefabs/UI/Loading", into(loadingScreen), parent, true);
     co_await PreLoader::Load("Prefabs/UI/BlackOut", into(blackOut), parent, false);
     co_await PreLoader::Load("Prefabs/UI/MainMenu", into(mainMenu), parent, false);
@@ -93,11 +96,23 @@ engine::Routine UIManager::Preload() {
     co_await ResourceManager::Instance()->Preload();
     end("ResourceManager");
 
-    MenuToGame();
+    PreLoader::immediate = false;
+
+    if (direct) {
+        StartDirectly();
+    } else {
+        MenuToGame();
+    }
     AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
     if (AdsManager* ads = adsManager()) ads->ShowBanner();
     LocalNotificationManager::Instance()->requestAuthorizationCount += 1;
     SDKController::Instance()->LoginSocial();
+}
+
+void UIManager::StartDirectly() {
+    setShown(loadingScreen, false);
+    GameManager::Instance()->StartGame();
+    UIState(Enums::UISTATE::INGAME);
 }
 
 void UIManager::MenuToGame(bool intoPlay) {

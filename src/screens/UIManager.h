@@ -51,4 +51,7 @@ public:
 
 private:
     void onBackKey();
+    // The end of a direct start (--stage): the session starts on the stage at
+    // once and the gameplay screen shows, with no menu between.
+    void StartDirectly();
 };

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "SnapshotRun.h"
+
 namespace solver {
 
 namespace fs = std::filesystem;
@@ -16,6 +18,16 @@ AttemptPool::AttemptPool(fs::path workFolder, int jobs)
     : workFolder_(std::move(workFolder)), jobs_(jobs < 1 ? 1 : jobs) {}
 
 std::vector<AttemptResult> AttemptPool::run(const StageSetup& setup, const std::vector<PressPlan>& plans) {
+    if (shareStart_) {
+        if (auto shared = SnapshotRun::run(setup, plans, workFolder_ / "shared", jobs_)) {
+            attempts_ += static_cast<long>(plans.size());
+            return *shared;
+        }
+    }
+    return runWhole(setup, plans);
+}
+
+std::vector<AttemptResult> AttemptPool::runWhole(const StageSetup& setup, const std::vector<PressPlan>& plans) {
     std::vector<AttemptResult> results(plans.size());
     struct Child {
         std::size_t plan;

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/storage/Settings.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 
@@ -27,7 +28,10 @@ void EggWatch::draw() {
     const double now = engine_.time().unscaledTime();
     ++frame_;
     if (quitAt_ >= 0) {
-        if (now >= quitAt_) engine_.quit();
+        if (now >= quitAt_) {
+            result_.storedStage = engine::settings().getInt("Stage");
+            engine_.quit();
+        }
         return;
     }
     engine::Scene& scene = engine_.scene();

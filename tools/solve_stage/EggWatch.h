@@ -24,6 +24,9 @@ public:
 
     void draw() override;
 
+    // Nothing more is pressed after `t` (a run that carries on with a new plan).
+    void setLastPress(double t) { rules_.lastPress = t; }
+
 private:
     engine::Engine& engine_;
     Rules rules_;

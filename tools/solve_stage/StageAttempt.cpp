@@ -17,18 +17,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sticky-wall count that makes the next eligible start a sticky-wall stage.
+// The counts that make the next eligible start a sticky-wall or a black-out stage.
 constexpr int kStickyTrigger = 4;
+constexpr int kBlackOutTrigger = 7;
 
 } // namespace
 
-void StageAttempt::seedSettings(const fs::path& file, int stage, bool sticky) {
+void StageAttempt::seedSettings(const fs::path& file, const StageSetup& setup) {
     fs::create_directories(file.parent_path());
-    auto store = engine::SettingsStore::open(file);
-    store->setInt("Stage", stage);
-    if (sticky) {
-        store->setInt("StickyWall", kStickyTrigger);
-        store->setInt("LatestStickyWall", kStickyTrigger);
+    seedSettings(*engine::SettingsStore::open(file), setup);
+}
+
+void StageAttempt::seedSettings(engine::SettingsStore& store, const StageSetup& setup) {
+    store.setInt("Stage", setup.stage);
+    if (setup.blackOut) {
+        store.setInt("BlackOut", kBlackOutTrigger);
+        store.setInt("LatestBlackOut", kBlackOutTrigger);
+    }
+    if (setup.sticky) {
+        store.setInt("StickyWall", kStickyTrigger);
+        store.setInt("LatestStickyWall", kStickyTrigger);
     }
 }
 
@@ -36,7 +44,7 @@ AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, 
     AttemptResult result;
     const fs::path data = workFolder / "data";
     fs::remove_all(data);
-    seedSettings(data / "settings.db", setup.stage, setup.sticky);
+    seedSettings(data / "settings.db", setup);
     const fs::path input = workFolder / "plan.input";
     {
         std::ofstream out(input, std::ios::trunc);
@@ -45,6 +53,7 @@ AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, 
 
     engine::LaunchOptions options;
     options.headless = true;
+    if (!setup.throughMenu) options.stage = setup.stage;
     options.seconds = setup.seconds;
     options.dataDir = data.string();
     options.inputFile = input.string();

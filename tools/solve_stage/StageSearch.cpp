@@ -8,11 +8,12 @@ namespace solver {
 
 namespace {
 
-// The hand is ready a little after 6.17 s; the drop press comes just after.
-constexpr int kDropFrame = 189;
+// On a direct start the stage begins at 0.1 s and the hand is ready half a
+// second later; the drop press comes just after.
+constexpr int kDropFrame = 22;
 constexpr double kFps = 30.0;
 // Flip presses are looked for in this window after the drop (seconds).
-constexpr double kWindow = 5.5;
+constexpr double kWindow = 6.5;
 constexpr std::size_t kKeep = 12;
 
 } // namespace

@@ -5,7 +5,7 @@
 //       For each stage: checks that the drop alone does not win it (from stage 2
 //       on), searches a winning plan, and writes DIR/Stage<N>.input with the
 //       shortest run length that still sees the win ("# seconds S").
-//   solve_stage --play N "6.32-6.45 7.10-7.40" [--seconds S] [--sticky]
+//   solve_stage --play N "0.75-0.88 2.10-2.40" [--seconds S] [--sticky] [--through-menu]
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
 //       what the egg did, every tenth of a second. "@FILE" instead of the plan
 //       plays the input script FILE as it stands (drags, moves and all).
@@ -15,7 +15,13 @@
 //       and prints one JSON line per plan: the plan and what came of it, with the
 //       egg's path. The stage generator places pans and hazards from these.
 //
-// Every attempt is a full headless run of the game, in a child process.
+// Every attempt is a headless run of the game started directly on the stage
+// (as --stage N does; the stage is up at 0.1 s and the hand ready at 0.6 s).
+// The attempts of a search share the start up to their first press (see
+// SnapshotRun); a found plan is checked once more in a whole run of its own.
+// --through-menu plays through the loading screen and the menu instead, with the
+// stage stored as the one reached (the script's times are then those of such a
+// run).
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,9 +44,13 @@ using namespace solver;
 
 namespace {
 
+// How long an attempt may run: the stage begins at 0.1 s of a direct start.
+constexpr double kStageSeconds = 12;
+
 int usage() {
     std::fprintf(stderr, "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]\n"
-                         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky]\n");
+                         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
+                         "[--through-menu]\n");
     return 2;
 }
 
@@ -80,7 +90,7 @@ std::string fixed(double v, int digits) {
 int main(int argc, char** argv) {
     int first = 1, last = 20, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
-    bool sticky = false;
+    bool sticky = false, throughMenu = false;
     std::string out = "tests/data/stages", planText;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -98,6 +108,8 @@ int main(int argc, char** argv) {
             budget = std::atoi(value().c_str());
         } else if (a == "--sticky") {
             sticky = true;
+        } else if (a == "--through-menu") {
+            throughMenu = true;
         } else if (a == "--seconds") {
             seconds = std::atof(value().c_str());
         } else if (a == "--probe") {
@@ -166,7 +178,8 @@ int main(int argc, char** argv) {
             return usage();
         }
         setup.stage = playStage;
-        setup.seconds = seconds > 0 ? seconds : 16;
+        setup.throughMenu = throughMenu;
+        setup.seconds = seconds > 0 ? seconds : kStageSeconds;
         setup.stopEarly = false;
         const AttemptResult r = pool.runOne(setup, plan);
         double next = 0;
@@ -185,7 +198,7 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         const long before = pool.attempts();
         setup.stage = n;
-        setup.seconds = 16;
+        setup.seconds = kStageSeconds;
         setup.stopEarly = true;
         StageSearch search(pool, setup, static_cast<int>(before) + budget, static_cast<unsigned>(n));
         const auto dropWin = search.dropOnlyWin();

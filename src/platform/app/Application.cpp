@@ -106,6 +106,11 @@ int deliverDueNotifications(const LaunchOptions& options) {
 } // namespace
 
 int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap) {
+    return run(options, executable, std::move(bootstrap), Hooks{});
+}
+
+int Application::run(const LaunchOptions& options, const fs::path& executable, Bootstrap bootstrap,
+                     const Hooks& hooks) {
     if (!options.dumpTemplate.empty()) {
         return TemplateDump::run(assetsFolder(options, executable), options.dumpTemplate, std::cout, std::cerr);
     }
@@ -163,6 +168,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
 
     auto engine = std::make_unique<Engine>();
     engine->setHeadless(options.headless);
+    engine->setDirectStage(options.stage.value_or(0));
     if (options.seed) engine->random().seed(*options.seed);
     if (trace) {
         Engine* e = engine.get();
@@ -184,7 +190,13 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     startLocalClock(options);
 
     const fs::path& dataDir = folders.data;
-    auto settingsStore = SettingsStore::open(dataDir / "settings.db");
+    std::unique_ptr<SettingsStore> settingsStore;
+    if (hooks.settingsInMemory) {
+        settingsStore = SettingsStore::openInMemory();
+        hooks.settingsInMemory(*settingsStore);
+    } else {
+        settingsStore = SettingsStore::open(dataDir / "settings.db");
+    }
     {
         Engine* e = engine.get();
         settingsStore->setWriteObserver([e](const std::string& key, const std::string& value) {
@@ -262,6 +274,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         engine->system<Input>().setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
         driver.setScript(std::move(script));
+        if (hooks.afterFrame) driver.setAfterFrame([&](Engine& e) { hooks.afterFrame(e, driver); });
         if (screenshot) {
             std::string error;
             if (!engine->system<RenderSystem>().useOffscreen(width, height, error)) {

@@ -10,6 +10,8 @@
 namespace engine {
 
 class Engine;
+class HeadlessDriver;
+class SettingsStore;
 
 // One run of the game: reads the launch options, sets up the settings store,
 // the trace, the resource store and the engine's systems, hands the engine to
@@ -24,9 +26,21 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // What a content tool may add to a run of the game.
+    struct Hooks {
+        // When set, the settings live in memory only (nothing is read from or
+        // written to the data folder's database) and start as this fills them.
+        std::function<void(SettingsStore&)> settingsInMemory;
+        // Called after every frame of a headless run; the driver's script may be
+        // changed there.
+        std::function<void(Engine&, HeadlessDriver&)> afterFrame;
+    };
+
     // Returns the process exit status.
     static int main(int argc, char** argv, Bootstrap bootstrap);
     static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap);
+    static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap,
+                   const Hooks& hooks);
 
     // $XDG_DATA_HOME/sunnyside, else ~/.local/share/sunnyside, unless --data-dir says otherwise (see AppFolders).
     static std::filesystem::path dataFolder(const LaunchOptions& options);

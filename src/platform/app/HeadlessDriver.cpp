@@ -7,7 +7,6 @@
 namespace engine {
 
 std::uint64_t HeadlessDriver::run() {
-    std::size_t next = 0;
     std::uint64_t frames = 0;
     Ticks now = 0;
     for (;;) {
@@ -18,8 +17,8 @@ std::uint64_t HeadlessDriver::run() {
             break;
         }
         const Ticks frameEnd = now + settings_.frameStep;
-        while (next < script_.size() && secondsToTicks(script_[next].time) <= frameEnd) {
-            const ScriptEvent& e = script_[next++];
+        while (next_ < script_.size() && secondsToTicks(script_[next_].time) <= frameEnd) {
+            const ScriptEvent e = script_[next_++];
             if (e.kind == ScriptEvent::Kind::AppPause) {
                 engine_.postAppPause(true);
             } else if (e.kind == ScriptEvent::Kind::AppResume) {

@@ -27,7 +27,13 @@ public:
 
     HeadlessDriver(Engine& engine, Settings settings) : engine_(engine), settings_(settings) {}
 
-    void setScript(std::vector<ScriptEvent> events) { script_ = std::move(events); }
+    // The events still to come. Set during a run (from the after-frame hook), it
+    // replaces what was left of the old script; events already due are handed
+    // over before the next frame.
+    void setScript(std::vector<ScriptEvent> events) {
+        script_ = std::move(events);
+        next_ = 0;
+    }
     // Receives pointer and key events; app pause and resume go to the engine directly.
     // Without a sink they go to the engine's Input.
     void setEventSink(EventSink sink) { sink_ = std::move(sink); }
@@ -43,6 +49,7 @@ private:
     Engine& engine_;
     Settings settings_;
     std::vector<ScriptEvent> script_;
+    std::size_t next_ = 0;
     EventSink sink_;
     FrameHook afterFrame_;
     std::function<bool()> stopWhen_;

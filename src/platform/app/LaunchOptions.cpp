@@ -173,6 +173,16 @@ const Flag kFlags[] = {
          s.options.seed = *seed;
          return std::string();
      }},
+    {"--stage", "N",
+     "start directly on stage N (1 to 205): no loading screen and no menu, the hand comes in at once; "
+     "a win there stores N + 1 as the stage reached",
+     [](ParseState& s, std::string_view v) {
+         auto stage = parseInteger<int>(v);
+         if (!stage || *stage < 1 || *stage > LaunchOptions::kStages)
+             return got("expected a stage number from 1 to " + std::to_string(LaunchOptions::kStages), v);
+         s.options.stage = *stage;
+         return std::string();
+     }},
     {"--now", "\"YYYY-MM-DD HH:MM\"", "the local date and time the game sees at start",
      [](ParseState& s, std::string_view v) {
          LaunchOptions::LocalTime t;

@@ -48,6 +48,9 @@ struct LaunchOptions {
     std::optional<int> height;
 
     std::optional<std::uint64_t> seed;
+    // --stage N: start directly on stage N (1 to kStages).
+    std::optional<int> stage;
+    static constexpr int kStages = 205;
     std::optional<LocalTime> now;
 
     std::string ads; // advert stand-in mode, checked by the advert service

@@ -21,6 +21,21 @@ struct RoutineState;
 // that causes them, start at the beginning of the first frame after the
 // component was enabled, then the per-frame and per-step updates while the
 // component is enabled on an active object.
+//
+// Threads. Components belong to the engine's main thread: every step and event
+// below is called on it, and the scene may be touched only from it. An outside
+// service that answers on a thread of its own (an advert network's events) may
+// only set flags that the component reads in a later update.
+//
+// Lifetime. A component is owned by its object. A Component* (from addComponent,
+// getComponent, Scene::findFirst and friends) stays valid until the component is
+// freed, which happens only when it or its object is destroyed: Scene::destroy
+// marks nothing at once, and at the end of the frame's late updates (frame step 6)
+// on-disable and on-destroy run, isDestroyed() turns true and the memory goes. So
+// a pointer taken during a frame is good at least until that frame's late updates
+// are over; a destroy asked for during drawing or between frames takes effect at
+// the end of the next frame. Engine::shutdown frees everything at once. To keep a
+// component across frames hold a Ref (ref<T>()), which reads null once it is gone.
 class Component : public std::enable_shared_from_this<Component> {
 public:
     Component() = default;
@@ -33,6 +48,11 @@ public:
     Engine& engine() const;
 
     bool enabled() const { return enabled_; }
+    // Takes effect at once, inside the call: disabling runs on-disable and the
+    // updates stop (its routines go on: only deactivating the object or destroying
+    // the component ends them; physics events still reach it, see below); enabling
+    // runs on-enable, and a component that never started starts at the beginning
+    // of the next frame.
     void setEnabled(bool enabled);
     // Enabled, on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
@@ -40,7 +60,10 @@ public:
     bool hasStarted() const { return started_; }
     std::uint64_t creationOrder() const { return order_; }
 
-    // Starts a routine owned by this component; its first step runs at once.
+    // Starts a routine owned by this component; its first step runs at once, inside
+    // this call. It ends when its object is deactivated, the component destroyed,
+    // or the component stops it, and is never resumed after that. On an inactive
+    // object nothing starts (an error is logged).
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(const RoutineHandle& handle);
     void stopAllRoutines();
@@ -62,7 +85,13 @@ public:
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
 
-    // Physics events (delivered after the physics step, on the main thread).
+    // Physics events, delivered after the physics step returns (never inside the
+    // simulation's own step), on the main thread, to every component of the object
+    // that is not destroyed, enabled or not. A handler may do anything a
+    // frame update may: move, make, activate, deactivate or destroy objects and
+    // bodies. Placement changes reach the simulation at the next step; exits that a
+    // deactivation causes are delivered after this handler returns, within the same
+    // delivery. The event names its colliders by Ref: the other side may be gone.
     virtual void onTriggerEnter(const ContactEvent&) {}
     virtual void onTriggerExit(const ContactEvent&) {}
     virtual void onCollisionEnter(const ContactEvent&) {}

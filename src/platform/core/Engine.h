@@ -21,6 +21,13 @@ namespace engine {
 
 // The engine: the scene, the clocks, the routines and the frame loop that the
 // windowed and the headless drivers both call with their frame step.
+//
+// Threads. An engine belongs to the thread that runs its frames (the main thread):
+// runFrame, the scene, the systems and the components are used only from it. Read
+// from any thread: publishedTime, publishedFrame and runId; record may be called
+// from any thread once the trace writer is set (the trace takes its own lock).
+// runFrame is not re-entrant: nothing inside a frame (a component, a handler, a
+// system) may run another one.
 class Engine {
 public:
     Engine();
@@ -78,6 +85,16 @@ public:
     }
 
     // One frame: `realStep` ticks of real time have passed since the last one.
+    // The steps, in order (the systems' turns are the phases of the system table):
+    //   0. Begin phase; app pause and resume reports; pending start steps
+    //   1. per physics step due: fixed updates, Physics phase, routines waiting for it
+    //   2. Input phase
+    //   3. updates
+    //   4. routines waiting for the frame or for seconds
+    //   5. Advance phase
+    //   6. late updates; deferred destruction; Draw phase
+    // A component enabled during a frame starts at step 0 of the next one and takes
+    // part in the steps from then on.
     void runFrame(Ticks realStep);
 
     // App pause and resume, reported to the components at the start of the next frame.
@@ -101,7 +118,13 @@ public:
     bool headless() const { return headless_; }
     void setHeadless(bool h) { headless_ = h; }
 
-    // Observable events for the trace (no-op without one).
+    // The stage a --stage run starts on at once (no loading screen, no menu);
+    // 0 for a start through the menu.
+    int directStage() const { return directStage_; }
+    void setDirectStage(int stage) { directStage_ = stage > 0 ? stage : 0; }
+
+    // Observable events for the trace (no-op without one). Set the writer before the
+    // first frame and leave it; record may then be called from any thread.
     using TraceWriter = std::function<void(std::string_view kind, const nlohmann::json& fields)>;
     void setTraceWriter(TraceWriter writer) { traceWriter_ = std::move(writer); }
     bool tracing() const { return static_cast<bool>(traceWriter_); }
@@ -133,6 +156,7 @@ private:
     bool quitRequested_ = false;
     bool appPaused_ = false;
     bool headless_ = false;
+    int directStage_ = 0;
     bool shutDown_ = false;
     TraceWriter traceWriter_;
     Engine* previous_ = nullptr;

@@ -9,6 +9,8 @@ namespace engine {
 
 // The platform log. Every line goes to the sinks that are attached: stderr in
 // windowed runs, the trace when one is asked for, and whatever a test listens with.
+// Safe from any thread: one line at a time goes to the sinks, under the log's lock,
+// on the thread that wrote it (a sink may itself log or change the sinks).
 class Log {
 public:
     enum class Level { Info, Warning, Error };
@@ -42,7 +44,8 @@ private:
     static void writeLine(Level level, std::string_view text, bool forPlayer);
 };
 
-// Collects log lines for the life of the object; handy in tests.
+// Collects log lines for the life of the object; handy in tests. The lines are
+// read without the log's lock: read them while no other thread logs.
 class LogCapture {
 public:
     LogCapture();

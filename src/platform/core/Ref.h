@@ -7,7 +7,9 @@
 namespace engine {
 
 // A reference to a scene object or component that reads as null once the thing
-// it names has been destroyed. The game holds these, never owning pointers.
+// it names has been destroyed. The game holds these, never owning pointers. A
+// pointer got from a Ref is as good as any other (see Component's lifetime note);
+// main thread only.
 template <class T>
 class Ref {
 public:

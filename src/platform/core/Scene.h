@@ -13,7 +13,12 @@ namespace engine {
 class Engine;
 
 // The one scene: the tree of objects, the components in creation order, the
-// queue of pending start steps and the deferred destruction.
+// queue of pending start steps and the deferred destruction. Main thread only.
+// Pointers it hands out stay valid until the end of the frame in which the thing
+// is destroyed (see Component). The vectors it returns by reference change under
+// code that runs while they are walked (new components are appended, and roots
+// come and go with createObject, setParent and setAsLastSibling): walk
+// components() by index and roots() over a copy.
 class Scene {
 public:
     // A dormant scene holds objects that never run (the templates of the resource
@@ -28,7 +33,10 @@ public:
     SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
     const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
 
-    // Destruction happens at the end of the frame.
+    // Destruction happens at the end of the frame's late updates (frame step 6):
+    // until then the thing stays active, keeps running and is found by lookups.
+    // Asked for during drawing or between frames, it happens at the end of the next
+    // frame. Destroying twice is harmless.
     void destroy(SceneObject* object);
     void destroy(Component* component);
     void flushDestroyed();
@@ -38,7 +46,8 @@ public:
     // Components in creation order (destroyed ones drop out at the end of the frame).
     const std::vector<Component*>& components() const { return components_; }
 
-    // The first component of type T on an active object, in creation order.
+    // The first component of type T on an active object, in creation order
+    // (disabled components count; destroyed ones do not).
     template <class T>
     T* findFirst() const {
         for (Component* c : components_) {

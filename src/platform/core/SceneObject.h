@@ -15,7 +15,10 @@ namespace engine {
 class Scene;
 
 // A node of the scene: name, tag, active flag, placement and components.
-// Objects are made by Scene::createObject and owned by the scene tree.
+// Objects are made by Scene::createObject and owned by the scene tree. A
+// SceneObject* stays valid as long as a Component* does (see Component): until
+// the end of the frame in which it, or an object above it, was destroyed.
+// Main thread only.
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
     SceneObject(Scene& scene, std::string name);
@@ -35,6 +38,17 @@ public:
     // Own flag, and whether this object and all its parents are active.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Takes effect at once, inside the call. setActive(false): this object and its
+    // descendants are no longer active in the hierarchy; each live component among
+    // them gets on-disable (deepest objects first, each object's components in
+    // order) and its routines end for good; colliders, bodies and joints leave the
+    // physics world, whose contacts with them end (the other side's exit events come
+    // at the physics world's next turn, never inside this call) and audio sources
+    // stop. Tweens on the objects keep running; animations and particles stand
+    // still. setActive(true): components not yet woken wake first, all of them
+    // before any is enabled (parents first), then the enabled ones get on-enable.
+    // A template copy in progress (Scene::beginBatch) holds waking and enabling
+    // until it ends.
     void setActive(bool active);
 
     bool survivesSceneLoads() const { return survivesSceneLoads_; }
@@ -89,6 +103,8 @@ public:
     void attach(std::shared_ptr<Component> component);
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
+    // The first component of type T on this object, destroyed ones left out, active
+    // or not (unlike Scene::findFirst). Null if there is none.
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_) {
@@ -105,7 +121,9 @@ public:
         }
         return {};
     }
-    // This object's and its descendants' components of type T, in hierarchy order.
+    // This object's and its descendants' components of type T, in hierarchy order
+    // (depth first, each object's components in order); inactive subtrees are left
+    // out unless asked for.
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;

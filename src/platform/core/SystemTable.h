@@ -73,8 +73,10 @@ struct SystemRow {
 //   Draw:    Physics, Render, Observer
 //
 // Why this order:
-// - Physics delivers the contact exits queued by deactivations at the start of
-//   every phase, so handlers hear of them before anything else of that phase runs.
+// - Physics takes a turn in every phase to deliver the contact exits queued by
+//   deactivations since its last turn, before any other system of the phase that
+//   runs game code (audio, ahead of it in Advance, runs none: it moves the sounds
+//   on, and a sound started during a frame first moves in the next).
 // - Input samples the raw events before ScreenInput hands the settled pointer to
 //   the screen controls; both come before the components' updates.
 // - Tweens move objects before animations and particles advance, so an animation

@@ -56,6 +56,11 @@ public:
     Ticks realTicks() const { return realTicks_; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
 
+    // Lines the physics steps up with this moment: the next step ends one whole
+    // step of game time from now, however far the last one was. What happens
+    // after it then no longer depends on the frames that came before.
+    void restartPhysicsSteps() { physicsAccumulator_ = 0; }
+
 private:
     friend class Engine;
     Ticks gameTicks_ = 0;

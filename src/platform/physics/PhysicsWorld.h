@@ -47,8 +47,19 @@ struct RaycastHit {
 //     simulation reported them.
 // Events go to every component of the collider's object and, when it differs, of
 // its body's object. Deactivating or disabling a collider ends its contacts: the
-// other side, while still active, gets an exit event once the handler or update
-// that deactivated it has returned; the side that went away gets none.
+// other side, while still active, gets an exit event at the world's next turn (the
+// end of the handler delivery that deactivated it, the next physics step, or the
+// next phase of the frame: every row of the system table has the world in it), never
+// inside the call that deactivated it; the side that went away gets none.
+//
+// During a handler. Events are delivered after the simulation's step has returned,
+// so handlers may make, move, activate, deactivate and destroy objects, bodies,
+// colliders and joints, and run queries: placements changed by code reach the
+// simulation at the next step (queries bring it up to date first), new colliders
+// touch from the next step on, and destruction waits for the end of the frame.
+// Events queued meanwhile are delivered after the current one, in order.
+//
+// Threads: main thread only, like the components that drive it.
 //
 // A press of the primary pointer over a collider sends onTap to the components
 // of the collider's object (through the engine's Input and the main camera).
@@ -65,7 +76,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world of an engine, or of the current engine; null if it has none.
+    // The world that joined this engine, or the current engine's; null if it has none.
     static PhysicsWorld* of(const Engine& engine);
     static PhysicsWorld* current();
 

@@ -9,7 +9,10 @@ class RenderContext;
 
 // A component that draws in the world, under the camera. The render system draws
 // every active, enabled one each frame, by sorting layer, then order in layer, then
-// creation order.
+// creation order. Drawing runs in the Draw phase, after the late updates and the
+// deferred destruction, and only when a target wants the frame (every frame in a
+// window; headless, only a screenshot's frame): it reads the scene and must not
+// change it, or what the game does would depend on whether it is drawn.
 class WorldRenderer : public Component {
 public:
     SortingLayer sortingLayer;

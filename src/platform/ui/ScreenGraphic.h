@@ -9,7 +9,8 @@ namespace engine {
 
 // Something a canvas draws in its object's screen rectangle (an image, a text, the
 // look of a control). Graphics draw in the canvas's child order, parents before
-// children, after the world.
+// children, after the world. Like a world renderer's, drawing only reads the scene
+// (see WorldRenderer).
 class ScreenGraphic : public Component {
 public:
     Color color = Color::white();

@@ -10,6 +10,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/SystemTable.h"
+#include "platform/video/VideoDecodeSink.h"
 #include "platform/video/VideoPlayer.h"
 
 namespace engine {
@@ -18,7 +19,8 @@ class Engine;
 class VideoCache;
 
 // Video playback with FFmpeg's libraries (libavformat opens the address, libavcodec
-// decodes, libswscale turns the pictures into RGBA no wider than kMaxWidth). A worker
+// decodes, libswscale turns the pictures into RGBA no wider than kMaxWidth), which
+// live in the video module (VideoModule), loaded by the first video played. A worker
 // thread decodes a few frames ahead; the engine's advance phase moves the playback
 // clock on by the frame's real time and picks the picture due. At the end the video
 // starts again from its beginning. Only http and https addresses are opened; reading
@@ -31,7 +33,10 @@ class VideoCache;
 // and plays the file; a video already there is played without the network. When
 // the download fails the address is streamed as without a cache.
 //
-// Adds itself to the engine's systems and removes itself when it goes.
+// Joins the engine's frame (the video row of the system table) and leaves it when
+// it goes. Its members belong to the main thread; only the decoding runs on the
+// worker, which is stopped and joined before play() starts another video and
+// before the player goes.
 class FfmpegVideoPlayer : public VideoPlayer, public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Video;
@@ -52,6 +57,18 @@ public:
     void advance(float gameDt, float realDt) override;
 
 private:
+    // What the decoding module reports to, on the worker thread.
+    struct Sink : VideoDecodeSink {
+        Sink(FfmpegVideoPlayer& p, std::string u, bool c) : player(p), url(std::move(u)), cached(c) {}
+        bool stopping() const override;
+        void opened(int width, int height) override;
+        bool push(VideoFrame frame) override;
+        void fail(std::string error, bool sourceUnplayable) override;
+        FfmpegVideoPlayer& player;
+        std::string url; // the address played
+        bool cached;     // played from the cached copy of it
+    };
+
     void decode(std::string url);
     // Worker side: waits for room in the queue; false once stopping.
     bool push(VideoFrame frame);

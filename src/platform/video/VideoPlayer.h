@@ -9,6 +9,7 @@ namespace engine {
 
 // Plays a video from a web address, over and over, without sound; the picture to
 // show now is frame(), which the drawing code uploads into a texture (VideoTexture).
+// Main thread only. A frame handed out stays valid as long as it is held.
 class VideoPlayer {
 public:
     enum class State { Idle, Opening, Playing, Failed };
