@@ -11,7 +11,7 @@ SOAK_SEED ?= 1
 SOAK_MAX_GROWTH_MB ?= 64
 FUZZ_SECONDS ?= 60
 
-.PHONY: play test bench build configure deps package clean fuzz
+.PHONY: play test bench build configure deps package clean fuzz stages stage-report
 
 deps:
 	@scripts/install-deps.sh
@@ -32,9 +32,29 @@ play: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# Every benchmark, the whole-process timings, then the goals table beside them.
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target sunnyside_bench
-	@$(BUILD_DIR)/sunnyside_bench
+	@$(BUILD_DIR)/sunnyside_bench --benchmark_out=$(BUILD_DIR)/bench.json --benchmark_out_format=json $(BENCH_ARGS)
+	@bench/whole_process.py --build $(BUILD_DIR) --json $(BUILD_DIR)/bench-process.json
+	@bench/goals.py --bench-json $(BUILD_DIR)/bench.json --process-json $(BUILD_DIR)/bench-process.json
+
+# Every stage solved again and measured: a kept script that still wins fairly
+# stays, any other stage is searched (tests/data/stages/Stage<N>.input), then
+# each is measured into docs/stages.json. STAGES=A-B for a few; SOLVE_FLAGS for
+# solve_stage's own flags (--fresh, --fair R, --budget N). Lists the stages that
+# are unsolved, unfair or lost under a variant, and fails then.
+STAGES ?= 1-205
+SOLVE_FLAGS ?=
+stages: build
+	@nice $(BUILD_DIR)/solve_stage --stages $(STAGES) --jobs $(JOBS) $(SOLVE_FLAGS); solved=$$?; \
+	nice $(BUILD_DIR)/solve_stage --measure --stages $(STAGES) --jobs $(JOBS); measured=$$?; \
+	test $$solved -eq 0 -a $$measured -eq 0
+
+# docs/stages.md from docs/stages.json: the contact sheet and the difficulty plot.
+stage-report: build
+	@scripts/install-deps.sh --report
+	@tools/stage_report.py --build $(BUILD_DIR)
 
 # The Debian package, from the game, its store, menu entry, icons and man page.
 package: configure

@@ -107,8 +107,8 @@ int FuzzEntries::inputScript(const std::uint8_t* data, std::size_t size) {
             if (!(e.x >= 0 && e.x <= 1 && e.y >= 0 && e.y <= 1)) broken("a pointer outside the screen");
         }
         if ((e.kind == engine::ScriptEvent::Kind::KeyDown || e.kind == engine::ScriptEvent::Kind::KeyUp) &&
-            e.key != "space" && e.key != "escape") {
-            broken("an unknown key let through");
+            (e.key.empty() || e.key.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != std::string::npos)) {
+            broken("a key name that is not a plain word");
         }
     }
     return 0;

@@ -15,6 +15,10 @@ packages=(
   help2man librsvg2-bin dpkg-dev
   desktop-file-utils appstream lintian
 )
+# `make stage-report` tiles the stage pictures and draws the difficulty plot.
+if [ "${1:-}" = "--report" ]; then
+  packages+=(imagemagick gnuplot-nox python3)
+fi
 # `make fuzz` builds with clang and its libFuzzer and sanitizer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

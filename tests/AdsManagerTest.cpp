@@ -3,12 +3,17 @@
 #include <thread>
 
 #include "GameServicesFixture.h"
+#include "flow/GameManager.h"
 #include "flow/StageManager.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/AdMode.h"
 #include "platform/sdk/LocalAdNetwork.h"
 #include "platform/sdk/LocalGameAnalytics.h"
 #include "platform/sdk/LocalSocialPlatform.h"
+#include "platform/ui/Canvas.h"
+#include "screens/UIGameplay.h"
 #include "services/AdsManager.h"
 #include "services/SDKController.h"
 
@@ -254,7 +259,8 @@ TEST_P(AdsRewardEndTest, HowTheAdvertEndsDecidesTheActionAndTheSoundComesBack) {
 INSTANTIATE_TEST_SUITE_P(Ends, AdsRewardEndTest,
                          ::testing::Values(EndCase{"WatchedToTheEnd", "reward=watch", 1, 0},
                                            EndCase{"ClosedEarly", "reward=close", 0, 1},
-                                           EndCase{"FailedToShow", "reward=fail", 0, 0}),
+                                           // Ends like a close without the reward: the help undoes its pause.
+                                           EndCase{"FailedToShow", "reward=fail", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsManagerTest, TheBannerStaysHiddenAfterStartUpUntilShown) {
@@ -276,6 +282,90 @@ TEST_F(AdsManagerTest, NoHandlerReachesAManagerThatHasGone) {
     scene().destroy(ads);
     runFor(0.5);
     EXPECT_EQ(log.count("HandleAdLoaded event received"), 0);
+}
+
+// While a rewarded advert is up the sound stays held, whatever else ends meanwhile:
+// an interstitial whose show is refused lets go only of its own hold. Nor does an
+// interstitial opportunity then count: its show would be refused, so neither the
+// turn nor the "ShowInterstitial" report is used up.
+TEST_F(AdsManagerTest, ARewardedAdvertOnScreenKeepsTheSoundHeldAndTheInterstitialTurn) {
+    launch("latency=0.1,countdown=1,reward=watch");
+    ASSERT_TRUE(ads->IsRewardedVideoReady());
+    ads->intCount = 2;
+    showRewarded();
+    runFrames(1);
+    ASSERT_TRUE(network->takingInput());
+    ads->ShowInterstitial(true);
+    EXPECT_EQ(ads->intCount, 2) << "not counted while an advert is on screen";
+    EXPECT_EQ(count("show", "interstitial"), 0u);
+    const auto interstitial = ads->interstitial.load();
+    ASSERT_TRUE(interstitial);
+    std::thread refused([&] { interstitial->callbacks().onFailedToShow("Another advert is showing"); });
+    refused.join();
+    runFrames(2);
+    EXPECT_TRUE(AudioSystem::paused()) << "the rewarded advert is still up";
+    runFor(1.2);
+    EXPECT_FALSE(network->takingInput());
+    EXPECT_FALSE(AudioSystem::paused()) << "the sound returns once no advert is up";
+    EXPECT_EQ(earned, 1);
+
+    ads->ShowInterstitial(true);
+    EXPECT_EQ(ads->intCount, 3);
+    EXPECT_EQ(count("show", "interstitial"), 1u) << "the kept turn shows now";
+    EXPECT_EQ(
+        traced("analytics", {{"service", "game_analytics"}, {"event", "design"}, {"name", "ShowInterstitial"}}).size(),
+        1u);
+}
+
+// A request replaces the rewarded advert; a late "failed to load" of the replaced
+// one must not drop the newer one that filled.
+TEST_F(AdsManagerTest, LateLoadAnswersOfAReplacedAdvertAreIgnored) {
+    launch("latency=0.1");
+    const auto replaced = ads->rewardedVideo.load();
+    ASSERT_TRUE(replaced);
+    ads->RequestRewardedVideo();
+    runFor(0.2);
+    const auto current = ads->rewardedVideo.load();
+    ASSERT_TRUE(current && current != replaced);
+    std::thread late([&] { replaced->callbacks().onFailedToLoad("No fill"); });
+    late.join();
+    runFrames(1);
+    EXPECT_EQ(ads->rewardedVideo.load(), current);
+    const std::size_t loads = count("load", "rewarded");
+    EXPECT_TRUE(ads->IsRewardedVideoReady());
+    EXPECT_EQ(count("load", "rewarded"), loads) << "no new request piles up";
+
+    // The current advert's own failure still drops it.
+    std::thread own([&] { current->callbacks().onFailedToLoad("No fill"); });
+    own.join();
+    EXPECT_FALSE(ads->rewardedVideo.load());
+}
+
+// The skip-level help of the game's own gameplay screen: a reward that comes once
+// the stage it was asked on is over wins nothing (it would win the stage after).
+TEST_F(AdsManagerTest, ASkipLevelRewardForAStageThatHasEndedWinsNoOtherStage) {
+    engine::ResourceStore assets(engine, SUNNYSIDE_SOURCE_ASSETS);
+    engine::ResourceStore::setCurrent(&assets);
+    launch("latency=0.1,countdown=1,reward=watch");
+    engine::SceneObject* canvas = scene().createObject("Canvas");
+    canvas->addComponent<engine::Canvas>();
+    engine::Template* t = assets.findTemplate("Prefabs/UI/InGame");
+    ASSERT_NE(t, nullptr);
+    UIGameplay* screen = t->instantiate(canvas, true)->getComponent<UIGameplay>();
+    ASSERT_NE(screen, nullptr);
+    runFrames(1);
+    StageManager::Instance()->currentStage = 1;
+    ASSERT_TRUE(ads->IsRewardedVideoReady());
+    screen->SkipLevel();
+    runFrames(1);
+    ASSERT_TRUE(network->takingInput()) << "the help's advert is up";
+    StageManager::Instance()->currentStage = 2; // the stage it was asked on is over
+    runFor(1.5);
+    EXPECT_FALSE(network->takingInput());
+    EXPECT_EQ(traced("analytics", {{"name", "Success Watch Rewarded Ads Skip Level"}}).size(), 0u);
+    EXPECT_FALSE(GameManager::Instance()->isGameEnded) << "no stage was finished";
+    engine.shutdown();
+    engine::ResourceStore::setCurrent(nullptr);
 }
 
 } // namespace

@@ -48,9 +48,9 @@ Played play(const std::string& script, double seconds) {
 const std::vector<std::string> kRoute = {"MENU", "INGAME", "PAUSE", "INGAME", "PAUSE", "MENU", "LEAVE", "MENU"};
 
 // Both scripts take the same route with the same focus moves: the ring comes up
-// on the pause card's middle button (Restart), moves down to the menu button and presses
-// it; on the leave screen it comes up on Back, goes over to Exit and back, and
-// presses Back. The ring leaves with the pause card and with the leave screen.
+// on the pause card's resume button (nearest the middle), moves down past
+// restart to the menu button and presses it; on the leave screen it comes up on
+// Back, goes over to Exit and back, and presses Back. The ring leaves with the pause card and with the leave screen.
 struct Route {
     const char* name;
     std::string script;
@@ -68,6 +68,7 @@ TEST(FocusNavigationTest, AGamepadOrTheKeyboardAlonePlaysPausesResumesAndVisitsT
                     // The stick brings the ring up, the d-pad moves it, A presses the focused button.
                     "9.0 pad-axis left-y 1\n9.1 pad-axis left-y 0\n"
                     "9.5 pad-down dpad-down\n9.6 pad-up dpad-down\n"
+                    "9.75 pad-down dpad-down\n9.85 pad-up dpad-down\n"
                     "10.0 pad-down a\n10.1 pad-up a\n"
                     // Start on the menu is not a pause.
                     "11.5 pad-down start\n11.6 pad-up start\n"
@@ -83,6 +84,7 @@ TEST(FocusNavigationTest, AGamepadOrTheKeyboardAlonePlaysPausesResumesAndVisitsT
                      "8.4 key-down escape\n8.5 key-up escape\n"
                      "9.0 key-down down\n9.1 key-up down\n"
                      "9.5 key-down down\n9.6 key-up down\n"
+                     "9.75 key-down down\n9.85 key-up down\n"
                      "10.0 key-down enter\n10.1 key-up enter\n"
                      "12.0 key-down escape\n12.1 key-up escape\n"
                      "12.5 key-down left\n12.6 key-up left\n"
@@ -90,7 +92,7 @@ TEST(FocusNavigationTest, AGamepadOrTheKeyboardAlonePlaysPausesResumesAndVisitsT
                      "13.0 key-down left\n13.1 key-up left\n"
                      "13.5 key-down enter\n13.6 key-up enter\n"},
     };
-    const std::vector<std::string> focus = {"Restart", "Menu", "", "Back", "Exit", "Back", ""};
+    const std::vector<std::string> focus = {"Resume", "Restart", "Menu", "", "Back", "Exit", "Back", ""};
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
         const Played p = play(route.script, 15);

@@ -53,6 +53,54 @@ TEST(HeadlessRunTest, SameInputsGiveTheSameTrace) {
     EXPECT_EQ(strip(traces[0]), strip(traces[1]));
 }
 
+// A scripted tap presses the named control where it is drawn: the pause button in
+// play, then the pause screen's menu button found by its path. A name that is not
+// on the screen stops the run with the script line.
+TEST(HeadlessRunTest, ATapPressesTheNamedControlOnTheScreen) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int exitCode;
+        std::vector<std::string> states; // after the first menu
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"pause, resume, pause and back to the menu",
+         "7.0 down 0.5 0.3\n7.6 up\n9.0 tap Pause\n10.0 tap Resume\n11.0 tap Pause\n12.0 tap Pause/Menu\n",
+         0,
+         {"INGAME", "PAUSE", "INGAME", "PAUSE", "MENU"},
+         nullptr},
+        {"a control of a screen that is not up", "7.0 tap Resume\n", 2, {}, "in.txt:1: no shown, enabled control"},
+        {"a path that leads nowhere",
+         "7.0 down 0.5 0.3\n7.6 up\n9.0 tap InGame/Menu\n",
+         2,
+         {"INGAME"},
+         "in.txt:3: no shown, enabled control named 'InGame/Menu'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        writeFile(tmp.file("in.txt"), c.script);
+        const std::string trace = tmp.file("trace.jsonl");
+        auto r = runProcess({kGame, "--headless", "--seconds", "14", "--data-dir", tmp.file("data"), "--input",
+                             tmp.file("in.txt"), "--trace", trace});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.messagePart) {
+            EXPECT_NE(r.err.find(c.messagePart), std::string::npos) << r.err;
+        }
+        std::vector<std::string> states;
+        bool menu = false;
+        for (const auto& l : readTrace(trace)) {
+            if (l["kind"] != "ui_state") continue;
+            if (menu) states.push_back(l["state"]);
+            menu = menu || l["state"] == "MENU";
+        }
+        // A run that goes on to its end is paused as it leaves.
+        if (c.exitCode == 0 && !states.empty() && states.back() == "PAUSE") states.pop_back();
+        EXPECT_EQ(states, c.states);
+    }
+}
+
 struct RefusedRun {
     const char* name;
     std::vector<std::string> args;

@@ -53,6 +53,27 @@ TEST(InputScriptTest, ReadsEveryEventKind) {
     }
 }
 
+TEST(InputScriptTest, ATapNamesTheControlByTheRestOfTheLine) {
+    struct Case {
+        const char* line;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"1 tap Play", "Play"},
+        {"1 tap Pause/Menu", "Pause/Menu"},
+        {"1\ttap   More Games \r", "More Games"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto result = InputScript::parseText(c.line, "script.txt");
+        ASSERT_TRUE(result.ok()) << result.error;
+        ASSERT_EQ(result.events.size(), 1u);
+        EXPECT_EQ(result.events[0].kind, Kind::Tap);
+        EXPECT_EQ(result.events[0].name, c.name);
+        EXPECT_EQ(result.events[0].line, 1);
+    }
+}
+
 TEST(InputScriptTest, ReadsGamepadLinesAndTheNavigationKeys) {
     auto result =
         InputScript::parseText("0 pad-added\n0.1 pad-down a\n0.2 pad-up dpad-left\n0.3 pad-axis left-y -0.75\n"
@@ -98,12 +119,13 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
         {"nan up", "script.txt:1: expected a time in seconds, got 'nan'"},
         {"-0.5 up", "script.txt:1: time must not be negative, got '-0.5'"},
         {"0.5", "script.txt:1: expected an event after the time, got '0.5'"},
-        {"1 tap 0.5 0.5", "script.txt:1: unknown event 'tap' (expected down, move, up, key-down, key-up, app-pause, "
-                          "app-resume, pad-down, pad-up, pad-axis, "
-                          "pad-added or pad-removed)"},
+        {"1 tap", "script.txt:1: expected 'TIME tap NAME', got '1 tap'"},
+        {"1 TAP Play", "script.txt:1: unknown event 'TAP' (expected down, move, up, key-down, key-up, app-pause, "
+                       "app-resume, pad-down, pad-up, pad-axis, "
+                       "pad-added, pad-removed or tap)"},
         {"1 DOWN 0.5 0.5", "script.txt:1: unknown event 'DOWN' (expected down, move, up, key-down, key-up, app-pause, "
                            "app-resume, pad-down, pad-up, pad-axis, "
-                           "pad-added or pad-removed)"},
+                           "pad-added, pad-removed or tap)"},
         {"1 down 1.5 0.5", "script.txt:1: X must be a number from 0 to 1, got '1.5'"},
         {"1 down -0.1 0.5", "script.txt:1: X must be a number from 0 to 1, got '-0.1'"},
         {"1 move 0.5 y", "script.txt:1: Y must be a number from 0 to 1, got 'y'"},
@@ -125,8 +147,9 @@ TEST(InputScriptTest, FaultsNameFileLineAndReason) {
         {"1 down 1e-400 0.5", "script.txt:1: X '1e-400' is too close to 0 to be read as a number; write 0"},
         {"1 down 0.5 1e400", "script.txt:1: Y must be a number from 0 to 1, got '1e400'"},
         // Echoed words are clipped and escaped.
-        {"1 k\x1b[2Jey-down", "script.txt:1: unknown event 'k\\x1b[2Jey-down' (expected down, move, up, key-down, "
-                              "key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, pad-added or pad-removed)"},
+        {"1 k\x1b[2Jey-down",
+         "script.txt:1: unknown event 'k\\x1b[2Jey-down' (expected down, move, up, key-down, "
+         "key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, pad-added, pad-removed or tap)"},
         {"1 up " + std::string(10'000'000, 'z'),
          "script.txt:1: expected 'TIME up', got '1 up " + std::string(55, 'z') + "' (10000005 characters, clipped)"},
         // A comment only counts at the start of a line.
@@ -174,7 +197,7 @@ TEST_F(InputScriptFileTest, FaultsInAFileNameThePath) {
     EXPECT_EQ(InputScript::parseFile(path).error, path.string() +
                                                       ":2: unknown event 'jump' (expected down, move, up, key-down, "
                                                       "key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, "
-                                                      "pad-added or pad-removed)");
+                                                      "pad-added, pad-removed or tap)");
 }
 
 TEST_F(InputScriptFileTest, MissingFileOrFolderIsAFault) {

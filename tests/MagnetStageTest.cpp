@@ -98,9 +98,8 @@ TEST_F(MagnetStageTest, SouthMagnetsGoOffAtEveryDropAndOnWhenTheEggPassesATrigge
 
     dropEgg();
     EXPECT_FALSE(stageSouth->isMagnetActive) << "a new egg must pass a trigger again";
-    // Each drop appends the stage's magnets again; the count stays that of the start.
-    EXPECT_EQ(list(), (std::vector<Magnet*>{stageNorth, stageSouth, eggMagnet, stageNorth, stageSouth, stageNorth,
-                                            stageSouth}));
+    // However many eggs are dropped, the list holds the stage's and the egg's magnets once.
+    EXPECT_EQ(list(), (std::vector<Magnet*>{stageNorth, stageSouth, eggMagnet}));
     EXPECT_EQ(gm->magnetLength, 3);
     EXPECT_GT(runUntil([&] { return stageSouth->isMagnetActive; }, 2.0f), 0.0f);
 }

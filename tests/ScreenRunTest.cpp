@@ -30,10 +30,10 @@ struct Point {
 };
 constexpr Point kPlayField{0.5, 0.3};
 constexpr Point kPauseButton{0.083, 0.953};
-constexpr Point kResumeButton{0.5, 0.625};
-constexpr Point kRestartButton{0.5, 0.536};
-constexpr Point kMenuButton{0.5, 0.448};
-constexpr Point kPauseSoundSwitch{0.678, 0.339};
+constexpr Point kResumeButton{0.5, 0.521};
+constexpr Point kRestartButton{0.5, 0.432};
+constexpr Point kMenuButton{0.5, 0.344};
+constexpr Point kPauseSoundSwitch{0.678, 0.234};
 constexpr Point kStayButton{0.322, 0.417};
 constexpr Point kExitButton{0.678, 0.417};
 constexpr Point kSoundSwitch{0.154, 0.966};
@@ -204,6 +204,10 @@ TEST_F(ScreenRunTest, BackKeyAndScreenButtonsMoveBetweenTheScreens) {
         {"the back key within the exit's wait cancels it",
          {back(0.5), tap(1.5, kExitButton), back(1.65)},
          {"LEAVE", "MENU"},
+         false},
+        {"after a cancelled exit the leave screen starts fresh",
+         {back(0.5), tap(1.5, kExitButton), back(1.65), back(2.5), tap(3.5, kStayButton)},
+         {"LEAVE", "MENU", "LEAVE", "MENU"},
          false},
     };
     for (const Case& c : cases) {
@@ -449,6 +453,44 @@ TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
     int sounds = 0;
     for (const json* l : r.of("sound")) sounds += (*l)["t"].get<double>() > *shown && (*l)["t"] < *closed ? 1 : 0;
     EXPECT_EQ(sounds, 0) << "nothing is heard from the game behind the advert";
+}
+
+// A giant-egg advert that fails to show leaves play as it was: the flipper
+// presses after it count again (each asks for the help once more).
+TEST_F(ScreenRunTest, AGiantEggAdvertThatFailsToShowLeavesPlayGoing) {
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0),
+                    script({drop(0.5), tap(1.5, kPlayField), tap(2.0, kPlayField), tap(2.5, kGiantEggButton),
+                            tap(3.5, kPlayField), tap(4.0, kPlayField)}),
+                    {"--ads", "fill=1,latency=0.5,reward=fail"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::optional<double> failed;
+    for (const json* a : r.of("ad")) {
+        if ((*a)["event"] == "show_failed" && !failed) failed = (*a)["t"].get<double>();
+    }
+    ASSERT_TRUE(failed) << "the advert's show failed";
+    int asksAfter = 0;
+    for (const json* h : r.of("help")) {
+        asksAfter += (*h)["help"] == "giant_egg" && (*h)["wanted"].get<bool>() && (*h)["t"].get<double>() > *failed;
+    }
+    EXPECT_EQ(asksAfter, 2) << "both presses after the failed show reach the flippers";
+}
+
+// The pause screen that leaving the app brings up holds play as the pause button's
+// does: presses on the play field behind it reach no flipper until Resume.
+TEST_F(ScreenRunTest, ThePauseScreenOfLeavingTheAppHoldsPlayUntilResume) {
+    char pauses[96];
+    std::snprintf(pauses, sizeof pauses, "%.3f app-pause\n%.3f app-resume\n", secondsAfterMenu(2.0),
+                  secondsAfterMenu(2.5));
+    GameRun r = run(tmp.file("data"), secondsAfterMenu(5.0),
+                    script({drop(0.5)}) + pauses + script({tap(3.0, kPlayField), tap(3.5, kPlayField)}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> states = r.statesAfterMenu();
+    EXPECT_EQ(states, (std::vector<std::string>{"INGAME", "PAUSE"}));
+    int flips = 0;
+    for (const json* h : r.of("help")) {
+        flips += (*h)["help"] == "giant_egg" && (*h)["t"].get<double>() > secondsAfterMenu(2.0);
+    }
+    EXPECT_EQ(flips, 0) << "a press behind the pause screen moved a flipper";
 }
 
 TEST_F(ScreenRunTest, TheLoadingBarFollowsTheStartUpChain) {

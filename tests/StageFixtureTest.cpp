@@ -21,6 +21,7 @@ using namespace testsupport;
 namespace {
 
 constexpr int kHandDrawnStages = 24;
+constexpr int kStages = 205;
 
 struct Fixture {
     std::string script;
@@ -87,7 +88,7 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, StageFixtureTest, ::testing::Range(1, kHandDrawnStages + 1),
+INSTANTIATE_TEST_SUITE_P(Kept, StageFixtureTest, ::testing::Range(1, kStages + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Stage" + std::to_string(info.param);
                          });

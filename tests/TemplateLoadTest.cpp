@@ -302,6 +302,7 @@ const BrokenCase kBroken[] = {
     {"children nested 40 deep", kTooManyObjectLevels.c_str(), kThirtyThirdObject.c_str(),
      "objects are nested more than 32 deep"},
     {"raw field nested 100000 deep", kDeepRawField.c_str(), "line 1, column", "nested more than 100 deep"},
+    {"number beyond a double", R"({"rotation": 1e400})", "at /:", "number overflow parsing '1e400'"},
     // Finite numbers the physics engine cannot take.
     {"huge gravity scale", R"({"components": [{"type": "Rigidbody", "gravityScale": 3e38}]})",
      "/components/0/gravityScale", "must be a number from -1000 to 1000, got 3e+38"},

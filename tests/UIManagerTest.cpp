@@ -106,7 +106,8 @@ TEST_F(UIManagerTest, AppPauseDuringPlayShowsThePauseScreenAndNothingElseDoes) {
         engine.postAppPause(true);
         runFrames(1);
         EXPECT_EQ(ui()->currState, c.to);
-        EXPECT_FALSE(gm()->isGamePaused) << "an app pause does not set the session's paused flag";
+        // The pause screen it brings up holds play as the pause button's does.
+        EXPECT_EQ(gm()->isGamePaused, c.from == UISTATE::INGAME);
         engine.postAppPause(false);
         runFrames(2);
         EXPECT_EQ(ui()->currState, c.to) << "coming back keeps the screen as it was";

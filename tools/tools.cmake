@@ -62,3 +62,9 @@ add_executable(solve_stage ${SUNNYSIDE_SOLVE_STAGE_SOURCES})
 target_compile_options(solve_stage PRIVATE ${SUNNYSIDE_WARNINGS})
 target_link_libraries(solve_stage PRIVATE ${SUNNYSIDE_LIB_WHOLE})
 add_dependencies(solve_stage sunnyside_assets)
+
+# A batch of attempts that shares one start of the game plays every plan as a
+# whole run of it would: the kept plan and random ones on the stages with
+# magnets, coils, gates and a ledge.
+add_test(NAME SolveStage.SharedStartPlaysAsAWholeRun
+  COMMAND solve_stage --compare --stages 18-24 --jobs 2 --out ${CMAKE_SOURCE_DIR}/tests/data/stages)

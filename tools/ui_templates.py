@@ -206,8 +206,8 @@ def black_out():
         track("On", "alpha", key(0, 1), key(0.7, 1), key(0.95, 0, "InQuad")),
     ], events=[{"time": 1.0, "operation": "EndBlackOut", "component": "UIBlackOut"}])
 
-    def caption(name, words, color):
-        return obj(name, rect((0.5, 0.56), (900, 400)), children=[
+    def caption(name, words, color, y=0.56):
+        return obj(name, rect((0.5, y), (900, 400)), children=[
             obj("Bulb", rect((0.5, 1), (220, 220), pivot=(0.5, 1)), image("Sprites/UI/icon_light", aspect=True)),
             obj("Words", rect((0.5, 0), (900, 150), pivot=(0.5, 0)), text(words, 100, color)),
         ], active=False)
@@ -219,7 +219,9 @@ def black_out():
                     "with the light-on help; each animation ends with its hand-over to the play field's darkness.",
                children=[
                    obj("Dark", stretch(), image(color="#05060C00")),
-                   caption("Out", "LIGHTS OUT!", "#FFE27A"),
+                   # The word for the lights going out is the gameplay screen's banner
+                   # ("Lights out!"), which waits until play shows; the bulb alone here, below it.
+                   caption("Out", "", "#FFE27A", y=0.45),
                    caption("On", "LIGHTS ON!", WHITE),
                ])
 
@@ -370,7 +372,8 @@ def pause():
                                     pos=(0, 30)),
                        label_button("Menu", "Sprites/UI/button", "Sprites/UI/icon_home", "MENU", pos=(0, -140)),
                        sound,
-                   ], height=1040, y=40),
+                   # Resume nearest the screen's middle: a focus ring comes up on it.
+                   ], height=1040, y=-160),
                ])
 
 

@@ -7,7 +7,6 @@
 #include "flow/GameManager.h"
 #include "flow/SaveData.h"
 #include "flow/StageManager.h"
-#include "foundation/Chronos.h"
 #include "foundation/Const.h"
 #include "foundation/QAV.h"
 #include "platform/animation/Tweens.h"
@@ -94,12 +93,16 @@ void StageBonus::update() {
     ParticleManager::Instance()->InstantiateVfx("Stop", engine::Vec2{0.0f, 0.0f}, 1.0f);
     // The time between the end and the win shows how the run went.
     if (ui) ui->ShowBonusSummary(caught, bestCombo, std::max(recordBefore, bestCombo), bestCombo > recordBefore);
-    Quillmoss::Chronos::WaitOnSecond(
-        [] {
-            AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
-            GameManager::Instance()->FinishGame(true);
-        },
-        4.5f);
+    startRoutine(FinishAfter(kFinishSeconds));
+}
+
+// Belongs to the bonus stage: leaving it (for the menu, or a normal stage that
+// hides it) ends the wait, so the win never falls on a stage that was not played.
+engine::Routine StageBonus::FinishAfter(float seconds) {
+    co_await engine::waitSeconds(seconds);
+    if (!StageManager::Instance()->isBonusStage || !GameManager::Instance()->isGameStarted) co_return;
+    AudioManager::Instance()->PlayBGM(Enums::BGM::BGM);
+    GameManager::Instance()->FinishGame(true);
 }
 
 void StageBonus::CountCatch(int combo) {

@@ -53,4 +53,7 @@ public:
     void SpawnParticles();
     void DespawnParticles();
     engine::Routine RainingEgg();
+    // The win, `seconds` after the bonus time is up.
+    engine::Routine FinishAfter(float seconds);
+    static constexpr float kFinishSeconds = 4.5f;
 };

@@ -193,17 +193,20 @@ void StageManager::startNormalStage(int n) {
     }
 
     const bool water = data && data->isWater;
-    if (!gm->isMagnetWorld && !water) {
-        UIBlackOut* overlay = UIManager::Instance()->uiBlackOut.get();
-        if (gm->BlackOutStage()) {
-            if (overlay) {
-                overlay->object().setActive(true);
-                overlay->PlayStartBlackOut();
-            }
-        } else {
-            if (overlay) overlay->object().setActive(false);
-            setShown(rm->blackout.get(), false);
+    if (!gm->isMagnetWorld && !water && gm->BlackOutStage()) {
+        if (UIBlackOut* overlay = UIManager::Instance()->uiBlackOut.get()) {
+            overlay->object().setActive(true);
+            overlay->PlayStartBlackOut();
+        }
+    } else {
+        // No stage takes over another's darkness or variant: a stage where the
+        // variant decisions do not run (magnet, water) starts with both off.
+        hideBlackOut();
+        if (!gm->isMagnetWorld && !water) {
             gm->StickyWallStage();
+        } else {
+            gm->blackOutStage = false;
+            gm->stickyWallStage = false;
         }
     }
 
@@ -271,10 +274,18 @@ void StageManager::startBonusStage() {
     if (ui) setShown(ui->combo.get(), false);
     if (bonus && bonus->panPoint) rm->SpawnPan(flat(*bonus->panPoint), 0.0f);
     if (ui && ui->stageText) ui->stageText->text = "BONUS STAGE";
-    setShown(rm->blackout.get(), false);
+    // The bonus stage runs no variant decision and has no darkness of its own.
+    hideBlackOut();
+    gm->blackOutStage = false;
+    gm->stickyWallStage = false;
     if (engine::SceneObject* old = hint_.get()) old->setActive(false);
     hint_ = {};
     if (ui) ui->ShowBanner(BannerFor(true, false, false));
+}
+
+void StageManager::hideBlackOut() {
+    if (UIBlackOut* overlay = UIManager::Instance()->uiBlackOut.get()) overlay->object().setActive(false);
+    setShown(ResourceManager::Instance()->blackout.get(), false);
 }
 
 void StageManager::StartStage(int index) {
@@ -369,9 +380,9 @@ void StageManager::SetMagnet(int index) {
 void StageManager::RefreshMagnet() {
     StageData* data = stageData.at(currentStage).get();
     if (!data) return;
-    GameManager* gm = GameManager::Instance();
+    // The list made at the stage start already holds these magnets (and the egg's)
+    // once; a new egg only switches the South ones off again.
     for (const auto& m : data->magnets) {
-        gm->magnets.push_back(m);
         if (m && m->MagneticPole == Magnet::Pole::South) m->isMagnetActive = false;
     }
 }

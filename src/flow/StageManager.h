@@ -73,6 +73,8 @@ public:
 private:
     void startNormalStage(int n);
     void startBonusStage();
+    // Hides the black-out overlay and the play field's darkness.
+    void hideBlackOut();
     // Makes the copy of stage `index` unless it exists; shows it when `spawn`.
     void makeCopy(int index, bool spawn);
     void showHint(int n);

@@ -126,6 +126,9 @@ void Player::onTriggerExit(const engine::ContactEvent& contact) {
 void Player::Crack() {
     GameManager* gm = GameManager::Instance();
     StageManager* sm = StageManager::Instance();
+    // This crack counts before the respawn decides which helps to offer: skip
+    // level from the 5th crack on, light on from the 3rd.
+    gm->loseStreak = gm->loseStreak + 1;
     sm->RespawnPlayer(sm->currentStage);
     gm->countingStart = false;
     gm->splatted = true;
@@ -138,7 +141,6 @@ void Player::Crack() {
     engine::SceneObject* root = object().parent() ? object().parent() : &object();
     root->setActive(false);
     ResetChild();
-    gm->loseStreak = gm->loseStreak + 1;
     if (SDKController* sdk = SDKController::Instance(); sdk && sdk->adsManager)
         sdk->adsManager->ShowInterstitial(false);
 }

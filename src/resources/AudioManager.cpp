@@ -6,6 +6,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/Settings.h"
+#include "platform/storage/SettingsStore.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ std::string AudioManager::SBBGM(int tag) {
 engine::Routine AudioManager::Preload() {
     audioSourceBGM = addPlayer(object())->ref<engine::AudioSource>();
     audioSourceSFX = addPlayer(object())->ref<engine::AudioSource>();
+    ApplyStoredSwitches();
 
     for (int i = Const::TOTAL_SFX; i < Const::TOTAL_SFX + Const::TOTAL_PLAY_SFX; ++i) {
         startRoutine(loadClip(Const::SFX_PATH + SBSFX(i), SFXClip[i]));
@@ -108,6 +110,12 @@ bool AudioManager::PlaySoundPaced(Enums::SFX sfx, float volume, double minGap) {
 void AudioManager::MuteSound(bool sound) {
     engine::settings().setInt("MuteSFX", sound ? 0 : 1);
     if (engine::AudioSource* effects = audioSourceSFX.get()) effects->mute = sound;
+}
+
+void AudioManager::ApplyStoredSwitches() {
+    const engine::SettingsStore& stored = engine::settings();
+    if (engine::AudioSource* effects = audioSourceSFX.get()) effects->mute = stored.getInt("MuteSFX", 1) == 0;
+    if (engine::AudioSource* music = audioSourceBGM.get()) music->mute = stored.getInt("MuteBGM", 1) == 0;
 }
 
 void AudioManager::MuteBGM(bool sound) {

@@ -49,6 +49,9 @@ public:
     // true mutes the music (stored as "MuteBGM" 0), false unmutes it ("MuteBGM" 1).
     // Muted music keeps playing silently and is heard again where it has got to.
     void MuteBGM(bool sound);
+    // Mutes the players as the stored switches say ("MuteSFX", "MuteBGM"; 0 is
+    // off), writing nothing. Done as the players are made, before any sound.
+    void ApplyStoredSwitches();
 
 private:
     // Game time each sound last started by PlaySoundPaced.

@@ -39,22 +39,24 @@ void UIBlackOut::PlayEndBlackOut() {
     play("EndBlackout");
 }
 
-void UIBlackOut::StartBlackOut() {
+void UIBlackOut::StartBlackOut() { handOver(HandOver::ToDarkness); }
+
+void UIBlackOut::EndBlackOut() { handOver(HandOver::ToLight); }
+
+void UIBlackOut::handOver(HandOver to) {
     engine::SceneObject* d = darkness();
+    pending_ = HandOver::None;
     if (inPlay()) {
-        if (d) d->setActive(true);
+        if (d) d->setActive(to == HandOver::ToDarkness);
         object().setActive(false);
     } else {
         hideIfDisplayed(d);
+        pending_ = to;
     }
 }
 
-void UIBlackOut::EndBlackOut() {
-    engine::SceneObject* d = darkness();
-    if (inPlay()) {
-        if (d) d->setActive(false);
-        object().setActive(false);
-    } else {
-        hideIfDisplayed(d);
-    }
+void UIBlackOut::update() {
+    if (pending_ != HandOver::None && inPlay()) handOver(pending_);
 }
+
+void UIBlackOut::onDisable() { pending_ = HandOver::None; }

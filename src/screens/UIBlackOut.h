@@ -20,6 +20,15 @@ public:
     // End of "EndBlackout": during play both the darkness and the overlay go.
     void EndBlackOut();
 
+    // A hand-over that ended outside play (a stage started under the menu) is
+    // completed once play begins, so the stage then looks as it would in play.
+    void update() override;
+    void onDisable() override;
+
 private:
+    enum class HandOver { None, ToDarkness, ToLight };
     void play(const char* state);
+    void handOver(HandOver to);
+
+    HandOver pending_ = HandOver::None;
 };

@@ -180,8 +180,15 @@ void UIGameplay::startHelp(const engine::Ref<engine::Button>& button, const char
     if (!ads || !ads->IsRewardedVideoReady()) return;
     if (pauses) GameManager::Instance()->isGamePaused = true;
     engine::Ref<UIGameplay> self = ref<UIGameplay>();
+    // A reward that comes once the stage it was asked on has ended helps no other stage.
+    const int askedOn = currentStage();
     ads->ShowRewardedVideo(
-        [self, earned] {
+        [self, earned, askedOn] {
+            GameManager* gm = GameManager::Instance();
+            if (gm->isGameEnded || currentStage() != askedOn) {
+                gm->isGamePaused = false;
+                return;
+            }
             if (UIGameplay* ui = self.get()) (ui->*earned)();
         },
         [self] {

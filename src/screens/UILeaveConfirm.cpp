@@ -14,6 +14,15 @@ const bool registered = engine::ComponentRegistry::define<UILeaveConfirm>("UILea
                             .field("egg", &UILeaveConfirm::egg);
 } // namespace
 
+void UILeaveConfirm::awake() {
+    if (engine::ScreenImage* picture = egg.get()) wholeEgg_ = picture->sprite;
+}
+
+void UILeaveConfirm::onEnable() {
+    isClicked = false;
+    if (engine::ScreenImage* picture = egg.get()) picture->sprite = wholeEgg_;
+}
+
 void UILeaveConfirm::start() {
     if (engine::Button* b = exit.get()) b->onClick = [this] { Exit(); };
     if (engine::Button* b = back.get()) b->onClick = [this] { Back(); };

@@ -15,17 +15,22 @@ public:
     engine::Ref<engine::Button> back;
     engine::SpriteAsset crackedEgg;
     engine::Ref<engine::ScreenImage> egg;
-    // Set by the exit button, never cleared.
+    // Set by the exit button; each visit to the screen starts with it clear.
     bool isClicked = false;
 
     // Seconds from the exit button to the game closing.
     static constexpr double kLeaveSeconds = 0.3;
 
+    void awake() override;
     void start() override;
+    // Each visit starts fresh: the whole egg, and the buttons answering again.
+    void onEnable() override;
 
     void Exit();
     void Back();
 
 private:
     engine::Routine Leave();
+
+    engine::SpriteAsset wholeEgg_;
 };

@@ -213,5 +213,8 @@ void UIManager::onBackKey() {
 }
 
 void UIManager::onApplicationPause(bool pause) {
-    if (pause && currState == Enums::UISTATE::INGAME) UIState(Enums::UISTATE::PAUSE);
+    if (!pause || currState != Enums::UISTATE::INGAME) return;
+    // As the pause button and the back key do: play holds until Resume.
+    GameManager::Instance()->isGamePaused = true;
+    UIState(Enums::UISTATE::PAUSE);
 }

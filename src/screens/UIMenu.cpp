@@ -25,15 +25,22 @@ void showIcon(const engine::Ref<engine::ScreenImage>& image, const std::vector<e
 } // namespace
 
 void UIMenu::start() {
+    // The stored switches are restored as they are: no click, no buzz, nothing written back.
     const engine::SettingsStore& stored = engine::settings();
+    const bool soundOn = stored.getInt("MuteSFX", 1) != 0;
+    const bool vibrationOn = stored.getInt("VibrateEnable", 1) != 0;
     if (engine::Switch* sound = soundToggle.get()) {
         sound->onValueChanged = [this](bool on) { MuteSound(on); };
-        sound->setIsOn(stored.getInt("MuteSFX", 1) != 0);
+        sound->setIsOnWithoutNotify(soundOn);
     }
+    if (AudioManager* audio = AudioManager::Instance()) audio->ApplyStoredSwitches();
+    showIcon(soundImage, soundSprite, soundOn);
     if (engine::Switch* vibrate = vibrateToggle.get()) {
         vibrate->onValueChanged = [this](bool on) { VibrateEnable(on); };
-        vibrate->setIsOn(stored.getInt("VibrateEnable", 1) != 0);
+        vibrate->setIsOnWithoutNotify(vibrationOn);
     }
+    engine::Vibrator::setEnabled(vibrationOn);
+    showIcon(vibrateImage, vibrateSprite, vibrationOn);
 }
 
 void UIMenu::PlayButton() {

@@ -17,47 +17,60 @@ const bool registered = engine::ComponentRegistry::define<AdsManager>("AdsManage
                             .field("INTERSTITIAL_ANDROID", &AdsManager::INTERSTITIAL_ANDROID)
                             .field("REWARDED_VIDEO_ANDROID", &AdsManager::REWARDED_VIDEO_ANDROID);
 
-// Runs `handler` on the manager when it still exists; the lock keeps it alive meanwhile.
-template <class F>
-auto on(std::weak_ptr<AdsManager> weak, F handler) {
-    return [weak = std::move(weak), handler](auto&&... args) {
-        if (auto self = weak.lock(); self && !self->isDestroyed()) handler(*self, args...);
-    };
-}
+int slot(Advert::Kind kind) { return static_cast<int>(kind); }
 } // namespace
 
 engine::AdNetwork* AdsManager::network() { return engine::PlatformServices::current().ads; }
 
 std::weak_ptr<AdsManager> AdsManager::self() { return std::static_pointer_cast<AdsManager>(shared_from_this()); }
 
-Advert::Callbacks AdsManager::callbacks(Advert::Kind kind) {
-    const auto weak = self();
+unsigned AdsManager::nextRequest(Advert::Kind kind) { return ++requests_[slot(kind)]; }
+
+bool AdsManager::isCurrent(Advert::Kind kind, unsigned request) const { return requests_[slot(kind)] == request; }
+
+Advert::Callbacks AdsManager::callbacks(Advert::Kind kind, unsigned request) {
+    // Runs `handler` on the manager when it still exists (the lock keeps it alive
+    // meanwhile). Load and show answers count only while the advert is still the
+    // current one of its kind; the opening, reward and close of a shown advert
+    // count even once its close has requested the next one.
+    auto on = [weak = self(), kind, request](auto handler, bool currentOnly = false) {
+        return [weak, kind, request, currentOnly, handler](auto&&... args) {
+            auto m = weak.lock();
+            if (!m || m->isDestroyed()) return;
+            if (currentOnly && !m->isCurrent(kind, request)) return;
+            handler(*m, args...);
+        };
+    };
+    constexpr bool kCurrentOnly = true;
     Advert::Callbacks c;
     switch (kind) {
         case Advert::Kind::Banner:
-            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnBannerAdLoaded(); });
-            c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
-            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-            c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnAdClosed(); });
-            c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
+            c.onLoaded = on([](AdsManager& m) { m.HandleOnBannerAdLoaded(); }, kCurrentOnly);
+            c.onFailedToLoad =
+                on([](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); }, kCurrentOnly);
+            c.onOpening = on([](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on([](AdsManager& m) { m.HandleOnAdClosed(); });
+            c.onLeavingApplication = on([](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
             break;
         case Advert::Kind::Interstitial:
-            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
-            c.onFailedToLoad = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); });
-            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-            c.onClosed = on(weak, [](AdsManager& m) { m.HandleOnInterstitialAdClosed(); });
-            c.onLeavingApplication = on(weak, [](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
-            c.onFailedToShow = on(weak, [](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToShow(e); });
+            c.onLoaded = on([](AdsManager& m) { m.HandleOnAdLoaded(); }, kCurrentOnly);
+            c.onFailedToLoad =
+                on([](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToLoad(e); }, kCurrentOnly);
+            c.onOpening = on([](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on([](AdsManager& m) { m.HandleOnInterstitialAdClosed(); });
+            c.onLeavingApplication = on([](AdsManager& m) { m.HandleOnAdLeavingApplication(); });
+            c.onFailedToShow =
+                on([](AdsManager& m, const std::string& e) { m.HandleOnAdFailedToShow(e); }, kCurrentOnly);
             break;
         case Advert::Kind::Rewarded:
-            c.onLoaded = on(weak, [](AdsManager& m) { m.HandleOnAdLoaded(); });
+            c.onLoaded = on([](AdsManager& m) { m.HandleOnAdLoaded(); }, kCurrentOnly);
             c.onFailedToLoad =
-                on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToLoad(e); });
-            c.onOpening = on(weak, [](AdsManager& m) { m.HandleOnAdOpened(); });
-            c.onClosed = on(weak, [](AdsManager& m) { m.HandleRewardedOnAdClosed(); });
-            c.onEarnedReward = on(weak, [](AdsManager& m) { m.HandleUserEarnedReward(); });
+                on([](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToLoad(e); }, kCurrentOnly);
+            c.onOpening = on([](AdsManager& m) { m.HandleOnAdOpened(); });
+            c.onClosed = on([](AdsManager& m) { m.HandleRewardedOnAdClosed(); });
+            c.onEarnedReward = on([](AdsManager& m) { m.HandleUserEarnedReward(); });
             c.onFailedToShow =
-                on(weak, [](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToShow(e); });
+                on([](AdsManager& m, const std::string& e) { m.HandleRewardedOnAdFailedToShow(e); }, kCurrentOnly);
             break;
     }
     return c;
@@ -96,7 +109,8 @@ void AdsManager::update() {
 void AdsManager::RequestBanner() {
     engine::AdNetwork* ads = network();
     if (!ads) return;
-    auto banner = ads->createAdvert(Advert::Kind::Banner, BANNER_ANDROID, callbacks(Advert::Kind::Banner));
+    const unsigned request = nextRequest(Advert::Kind::Banner);
+    auto banner = ads->createAdvert(Advert::Kind::Banner, BANNER_ANDROID, callbacks(Advert::Kind::Banner, request));
     banner->setPosition(Advert::Position::Bottom);
     bannerView.store(banner);
     banner->load();
@@ -107,8 +121,9 @@ void AdsManager::RequestBanner() {
 void AdsManager::RequestInterstitial() {
     engine::AdNetwork* ads = network();
     if (!ads) return;
-    auto advert =
-        ads->createAdvert(Advert::Kind::Interstitial, INTERSTITIAL_ANDROID, callbacks(Advert::Kind::Interstitial));
+    const unsigned request = nextRequest(Advert::Kind::Interstitial);
+    auto advert = ads->createAdvert(Advert::Kind::Interstitial, INTERSTITIAL_ANDROID,
+                                    callbacks(Advert::Kind::Interstitial, request));
     interstitial.store(advert);
     advert->load();
 }
@@ -116,7 +131,9 @@ void AdsManager::RequestInterstitial() {
 void AdsManager::RequestRewardedVideo() {
     engine::AdNetwork* ads = network();
     if (!ads) return;
-    auto advert = ads->createAdvert(Advert::Kind::Rewarded, REWARDED_VIDEO_ANDROID, callbacks(Advert::Kind::Rewarded));
+    const unsigned request = nextRequest(Advert::Kind::Rewarded);
+    auto advert =
+        ads->createAdvert(Advert::Kind::Rewarded, REWARDED_VIDEO_ANDROID, callbacks(Advert::Kind::Rewarded, request));
     rewardedVideo.store(advert);
     advert->load();
 }
@@ -153,10 +170,14 @@ void AdsManager::ShowInterstitial(bool isWin) {
         DisableSoundForAds(false);
         return;
     }
+    // Another advert on screen would refuse the show: the opportunity is not
+    // counted, so the turn is not used up by a show that never happens.
+    if (advertOnScreen()) return;
     intCount += 1;
     const int divisor = isWin ? 3 : 6;
     if (intCount % divisor != 0) return;
 
+    interstitialUp_.store(true);
     advert->show();
     DisableSoundForAds(true);
     const int currentStage = StageManager::Instance()->currentStage;
@@ -186,11 +207,16 @@ void AdsManager::ShowRewardedVideo(Action earned, Action cancelled) {
     if (!advert) return;
     actionEarnReward = std::move(earned);
     actionCancelReward = std::move(cancelled);
+    rewardedUp_.store(true);
     advert->show();
     DisableSoundForAds(true);
 }
 
-void AdsManager::DisableSoundForAds(bool isDisable) { engine::AudioSystem::setPaused(isDisable); }
+void AdsManager::DisableSoundForAds(bool isDisable) {
+    // An advert still up (a refused show of another one ends while it plays) keeps the sound held.
+    if (!isDisable && advertOnScreen()) return;
+    engine::AudioSystem::setPaused(isDisable);
+}
 
 // Handlers ---------------------------------------------------------------------
 
@@ -208,6 +234,7 @@ void AdsManager::HandleOnAdClosed() { QAV::Log("HandleAdClosed event received");
 
 void AdsManager::HandleOnInterstitialAdClosed() {
     QAV::Log("HandleAdClosed event received");
+    interstitialUp_.store(false);
     RequestInterstitial();
     adsClosed.store(true);
 }
@@ -217,6 +244,7 @@ void AdsManager::HandleOnAdLeavingApplication() { QAV::Log("HandleAdLeavingAppli
 void AdsManager::HandleUserEarnedReward() { claimRewarded.store(true); }
 
 void AdsManager::HandleRewardedOnAdClosed() {
+    rewardedUp_.store(false);
     closeRewarded.store(true);
     RequestRewardedVideo();
     adsClosed.store(true);
@@ -225,9 +253,16 @@ void AdsManager::HandleRewardedOnAdClosed() {
 void AdsManager::HandleRewardedOnAdFailedToLoad(const std::string& /*message*/) { rewardedVideo.store(nullptr); }
 
 // A show that fails held the sound like any other; it comes back on the next frame.
-void AdsManager::HandleOnAdFailedToShow(const std::string& /*message*/) { adsClosed.store(true); }
+void AdsManager::HandleOnAdFailedToShow(const std::string& /*message*/) {
+    interstitialUp_.store(false);
+    adsClosed.store(true);
+}
 
 void AdsManager::HandleRewardedOnAdFailedToShow(const std::string& /*message*/) {
+    // Ends like a close without the reward: the help's cancel action undoes what
+    // the help did before the show (the giant-egg help's pause).
+    rewardedUp_.store(false);
+    closeRewarded.store(true);
     RequestRewardedVideo();
     adsClosed.store(true);
 }

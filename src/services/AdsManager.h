@@ -63,9 +63,12 @@ public:
     void RequestRewardedVideo();
     bool IsRewardedVideoReady();
     // `earned` runs on the frame after the advert closes with its reward, `cancelled`
-    // on the frame after it closes without; neither runs if no advert can be shown.
+    // on the frame after it closes without or fails to show; neither runs if there
+    // is no loaded advert to show.
     void ShowRewardedVideo(Action earned, Action cancelled);
 
+    // Holds the game's sound, or lets it go; it stays held while a full-screen
+    // advert is still on screen.
     void DisableSoundForAds(bool isDisable);
 
     // The network's handlers (called on its callback thread).
@@ -78,6 +81,7 @@ public:
     void HandleOnAdLeavingApplication();
     // Interstitial failed to show: the sound held for it returns.
     void HandleOnAdFailedToShow(const std::string& message);
+    // A rewarded advert that fails to show ends like one closed without the reward.
     void HandleUserEarnedReward();
     void HandleRewardedOnAdClosed();
     void HandleRewardedOnAdFailedToLoad(const std::string& message);
@@ -86,8 +90,19 @@ public:
 private:
     // The run's ad network, or null when it has none (no advert is ever shown then).
     static engine::AdNetwork* network();
-    // Handlers that reach this manager only while it exists.
-    engine::Advert::Callbacks callbacks(engine::Advert::Kind kind);
+    // Handlers that reach this manager only while it exists, and only while the
+    // advert they were made for (request number `request` of its kind) is the
+    // current one: a replaced advert's late answers are ignored.
+    engine::Advert::Callbacks callbacks(engine::Advert::Kind kind, unsigned request);
+    // Starts the next request of a kind; its number.
+    unsigned nextRequest(engine::Advert::Kind kind);
+    bool isCurrent(engine::Advert::Kind kind, unsigned request) const;
+    // True from a full-screen advert's show until its close or failed show.
+    bool advertOnScreen() const { return interstitialUp_.load() || rewardedUp_.load(); }
+
+    std::atomic<unsigned> requests_[3] = {0, 0, 0};
+    std::atomic<bool> interstitialUp_{false};
+    std::atomic<bool> rewardedUp_{false};
 
     // What the handlers hold: this manager while it lives, then nothing. A handler
     // running on the callback thread keeps it alive until it returns.

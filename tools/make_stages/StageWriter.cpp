@@ -480,17 +480,19 @@ int writeAll(const std::vector<json>& files, const std::filesystem::path& root, 
     const json& worlds = files.front().contains("worlds") ? files.front()["worlds"] : json();
     const std::filesystem::path folder = root / "Prefabs" / "Stage";
     std::filesystem::create_directories(folder);
-    // Past the drawn stages the game cycles through the first `repeat` of them
-    // (all of them when the layouts do not say).
+    // Past the drawn stages the game cycles through layouts `repeatFrom` to
+    // `repeat` (all of them when the layouts do not say).
     const std::size_t drawn = list.size();
     const std::size_t repeat = files.front().value("repeat", drawn);
     if (repeat < 1 || repeat > drawn)
         throw std::runtime_error("\"repeat\" must lie between 1 and the number of layouts");
+    const std::size_t from = files.front().value("repeatFrom", std::size_t{1});
+    if (from < 1 || from > repeat) throw std::runtime_error("\"repeatFrom\" must lie between 1 and \"repeat\"");
     int written = 0;
     for (int n = 1; n <= kStageCount; ++n) {
         if (only != 0 && n != only) continue;
         const std::size_t i = static_cast<std::size_t>(n - 1);
-        const json& layout = list[i < drawn ? i : (i - drawn) % repeat];
+        const json& layout = list[i < drawn ? i : from - 1 + (i - drawn) % (repeat - from + 1)];
         json t;
         try {
             t = stageTemplate(layout, n, worlds);

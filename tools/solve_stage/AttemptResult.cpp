@@ -5,9 +5,9 @@ namespace solver {
 nlohmann::json AttemptResult::toJson() const {
     nlohmann::json path_ = nlohmann::json::array();
     for (const EggSample& s : path) path_.push_back({s.t, s.x, s.y});
-    return {{"ran", ran},       {"won", won},           {"winTime", winTime}, {"storedStage", storedStage},
-            {"cracks", cracks}, {"dropTime", dropTime}, {"closest", closest}, {"ending", ending},
-            {"path", path_}};
+    return {{"ran", ran},           {"won", won},           {"winTime", winTime}, {"storedStage", storedStage},
+            {"cracks", cracks},     {"dropTime", dropTime}, {"closest", closest}, {"ending", ending},
+            {"blackOut", blackOut}, {"sticky", sticky},     {"path", path_}};
 }
 
 AttemptResult AttemptResult::fromJson(const nlohmann::json& j) {
@@ -20,6 +20,8 @@ AttemptResult AttemptResult::fromJson(const nlohmann::json& j) {
     r.dropTime = j.value("dropTime", -1.0);
     r.closest = j.value("closest", 1e9f);
     r.ending = j.value("ending", std::string());
+    r.blackOut = j.value("blackOut", false);
+    r.sticky = j.value("sticky", false);
     for (const auto& s : j.value("path", nlohmann::json::array()))
         r.path.push_back({s[0].get<double>(), s[1].get<float>(), s[2].get<float>()});
     return r;

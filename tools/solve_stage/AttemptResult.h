@@ -15,14 +15,16 @@ struct EggSample {
 
 // What came of one run of a stage with one press plan.
 struct AttemptResult {
-    bool ran = false;     // false when the run could not be made at all
-    bool won = false;     // the game reached its WIN screen
-    double winTime = 0;   // run clock at the WIN screen
-    int storedStage = 0;  // "Stage" in the settings after the run
-    int cracks = 0;       // eggs lost on hazards or off the field
-    double dropTime = -1; // when the first egg left the hand; -1 when none did
-    float closest = 1e9f; // least distance from the egg to the middle of the pan
-    std::string ending;   // why the run stopped: "win", "crack", "still", "time"
+    bool ran = false;      // false when the run could not be made at all
+    bool won = false;      // the game reached its WIN screen
+    double winTime = 0;    // run clock at the WIN screen
+    int storedStage = 0;   // "Stage" in the settings after the run
+    int cracks = 0;        // eggs lost on hazards or off the field
+    double dropTime = -1;  // when the first egg left the hand; -1 when none did
+    float closest = 1e9f;  // least distance from the egg to the middle of the pan
+    std::string ending;    // why the run stopped: "win", "crack", "still", "time"
+    bool blackOut = false; // the stage was played as a black-out stage
+    bool sticky = false;   // the stage was played as a sticky-wall stage
     std::vector<EggSample> path;
 
     nlohmann::json toJson() const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/GameManager.h"
 #include "foundation/Enums.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -50,7 +51,14 @@ void EggWatch::draw() {
 
     engine::SceneObject* egg = rm->egg.get();
     const bool active = egg && egg->activeInHierarchy();
-    if (active && !eggWasActive_ && result_.dropTime < 0) result_.dropTime = now;
+    if (active && !eggWasActive_ && result_.dropTime < 0) {
+        result_.dropTime = now;
+        // The variant of the stage is settled when it starts, before the drop.
+        if (const GameManager* gm = GameManager::Instance()) {
+            result_.blackOut = gm->blackOutStage;
+            result_.sticky = gm->stickyWallStage;
+        }
+    }
     if (!active && eggWasActive_) {
         ++result_.cracks;
         if (rules_.stopOnCrack) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 namespace solver {
 
@@ -31,6 +32,41 @@ PressPlan::PressPlan(std::vector<Press> presses) : presses_(std::move(presses)) 
         }
     }
     presses_ = std::move(joined);
+}
+
+std::optional<PressPlan> PressPlan::fromScript(const std::string& script) {
+    std::istringstream lines(script);
+    std::vector<Press> presses;
+    bool down = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        double t = 0;
+        std::string kind;
+        if (!(words >> t >> kind)) return std::nullopt;
+        if (kind == "down" && !down) {
+            presses.push_back({t, t});
+            down = true;
+        } else if (kind == "up" && down) {
+            presses.back().up = t;
+            down = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // A press never let go is held to the end.
+    if (down) presses.back().up = 1e6;
+    if (presses.empty()) return std::nullopt;
+    return PressPlan(presses);
+}
+
+PressPlan PressPlan::shifted(std::size_t index, int frames) const {
+    std::vector<Press> presses = presses_;
+    if (index < presses.size()) {
+        presses[index].down += frames / 30.0;
+        presses[index].up += frames / 30.0;
+    }
+    return PressPlan(presses);
 }
 
 double PressPlan::end() const { return presses_.empty() ? 0 : presses_.back().up; }

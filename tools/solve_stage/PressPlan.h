@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     // The script of the game's --input flag. Presses that overlap in time are
     // joined, since there is only one pointer.
     std::string script() const;
+    // The presses of an input script made only of "T down X Y" and "T up"
+    // lines (comments aside); nothing for any other script.
+    static std::optional<PressPlan> fromScript(const std::string& script);
+    // The plan with press `index` moved `frames` frames later (earlier when
+    // negative), held as long as before.
+    PressPlan shifted(std::size_t index, int frames) const;
+
     // Short form for reports: "6.30-6.60 7.10-7.40".
     std::string describe() const;
 

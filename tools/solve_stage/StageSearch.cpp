@@ -21,6 +21,9 @@ constexpr std::size_t kKeep = 12;
 StageSearch::StageSearch(AttemptPool& pool, StageSetup setup, int budget, unsigned seed)
     : pool_(pool), setup_(std::move(setup)), budget_(budget), random_(seed) {}
 
+int StageSearch::dropFrame() { return kDropFrame; }
+int StageSearch::windowFrames() { return static_cast<int>(kWindow * kFps); }
+
 double StageSearch::frameTime(int frame) { return (frame + 0.5) / kFps; }
 int StageSearch::frameOf(double t) { return static_cast<int>(std::floor(t * kFps)); }
 
@@ -93,6 +96,39 @@ PressPlan StageSearch::mutate(const PressPlan& plan) {
         }
     }
     return PressPlan(presses);
+}
+
+std::optional<StageSearch::Found> StageSearch::widestSingleFlip() {
+    const double d = frameTime(kDropFrame);
+    const double dropUp = frameTime(kDropFrame + 4);
+    const int firstFlip = kDropFrame + 6, lastFlip = kDropFrame + windowFrames();
+    const int lengths[] = {3, 6, 10, 16, 24, 36};
+    std::vector<PressPlan> plans;
+    for (int len : lengths) {
+        for (int f = firstFlip; f <= lastFlip; ++f)
+            plans.push_back(PressPlan({{d, dropUp}, {frameTime(f), frameTime(f + len)}}));
+    }
+    const std::vector<AttemptResult> results = pool_.run(setup_, plans);
+    const std::size_t perLength = static_cast<std::size_t>(lastFlip - firstFlip + 1);
+    std::optional<Found> best;
+    int bestRun = 0;
+    for (std::size_t l = 0; l < std::size(lengths); ++l) {
+        int run = 0;
+        for (std::size_t k = 0; k <= perLength; ++k) {
+            const bool won = k < perLength && results[l * perLength + k].won;
+            if (won) {
+                ++run;
+                continue;
+            }
+            if (run > bestRun) {
+                bestRun = run;
+                const std::size_t middle = l * perLength + k - 1 - static_cast<std::size_t>(run) / 2;
+                best = Found{plans[middle], results[middle], pool_.attempts()};
+            }
+            run = 0;
+        }
+    }
+    return best;
 }
 
 std::optional<StageSearch::Found> StageSearch::solve() {

@@ -32,6 +32,16 @@ public:
     std::optional<Found> dropOnlyWin();
     // A winning plan, or nothing within the budget.
     std::optional<Found> solve();
+    // Of the plans made of the drop and one flip, the one whose flip may move
+    // the furthest earlier and later and still win: the flip at every frame of
+    // the fall, held for a few lengths, and the middle of the longest run of
+    // winning frames. Nothing when no such plan wins.
+    std::optional<Found> widestSingleFlip();
+
+    // The frame of the drop press (the hand is ready just before it), and how
+    // many frames after it flips are looked for.
+    static int dropFrame();
+    static int windowFrames();
 
     // Presses are placed in the middle of a frame of the game's 1/30 s clock.
     static double frameTime(int frame);

@@ -1,10 +1,22 @@
 // Finds press timings that win the game's stages and keeps them as replayable
 // input scripts.
 //
-//   solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]
+//   solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky] [--fresh]
 //       For each stage: checks that the drop alone does not win it (from stage 2
-//       on), searches a winning plan, and writes DIR/Stage<N>.input with the
-//       shortest run length that still sees the win ("# seconds S").
+//       on), keeps DIR/Stage<N>.input when it still wins fairly (unless
+//       --fresh), else searches a winning plan whose every press may move a
+//       frame earlier and later (a window of 0.1 s; --fair R, default 3, makes
+//       R more searches for one; --fair 0 takes the first win and keeps any
+//       winning script), and writes it with the shortest run length that still sees the win ("# seconds S"). Exits 1
+//       when a stage is left unsolved, unfair or won by the drop alone.
+//   solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]
+//       Measures the kept scripts: each press's tolerance, the share of 200
+//       random plans that win, and the black-out and sticky-wall variants
+//       (searching a plan for a variant its script does not win); writes the
+//       table FILE (default docs/stages.json).
+//   solve_stage --compare [--stages A-B] [--out DIR]
+//       Plays each stage's kept plan and five random ones from a shared start
+//       and as whole runs, and fails if any outcome differs.
 //   solve_stage --play N "0.75-0.88 2.10-2.40" [--seconds S] [--sticky] [--through-menu]
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
 //       what the egg did, every tenth of a second. "@FILE" instead of the plan
@@ -31,12 +43,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AttemptPool.h"
 #include "PressPlan.h"
+#include "StageMeasure.h"
 #include "StageSearch.h"
 
 namespace fs = std::filesystem;
@@ -46,11 +61,18 @@ namespace {
 
 // How long an attempt may run: the stage begins at 0.1 s of a direct start.
 constexpr double kStageSeconds = 12;
+// A stage is fair when every press of its plan may land anywhere in a window
+// of at least three frames; searches for a fairer plan are made this often.
+constexpr double kFairTolerance = 0.1 - 1e-6;
 
 int usage() {
-    std::fprintf(stderr, "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky]\n"
-                         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
-                         "[--through-menu]\n");
+    std::fprintf(
+        stderr,
+        "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky] [--fresh] [--fair R]\n"
+        "       solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]\n"
+        "       solve_stage --compare [--stages A-B] [--out DIR]\n"
+        "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
+        "[--through-menu]\n");
     return 2;
 }
 
@@ -85,13 +107,192 @@ std::string fixed(double v, int digits) {
     return buf;
 }
 
+std::string scriptFile(const std::string& out, int n) {
+    return (fs::path(out) / ("Stage" + std::to_string(n) + ".input")).string();
+}
+
+std::optional<std::string> readText(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether `plan` wins stage `setup.stage` in a whole run that goes a little past
+// the win; the run's length comes back in `runFor`.
+bool winsAgain(AttemptPool& pool, const StageSetup& setup, const PressPlan& plan, double& runFor,
+               AttemptResult& check) {
+    const AttemptResult first = pool.runOne(setup, plan);
+    if (!first.won) return false;
+    runFor = std::ceil((first.winTime + 0.15) * 10) / 10;
+    StageSetup replay = setup;
+    replay.seconds = runFor;
+    replay.stopEarly = false;
+    std::vector<AttemptResult> whole = pool.runWhole(replay, {plan});
+    check = whole.front();
+    return check.won && check.storedStage == setup.stage + 1;
+}
+
+// Solves one stage and keeps its script; true when the stage has a kept
+// winning script and the drop alone does not win it.
+bool solveStage(AttemptPool& pool, StageSetup setup, int n, const std::string& out, int budget, bool fresh, bool sticky,
+                unsigned fairRounds) {
+    const auto started = std::chrono::steady_clock::now();
+    const long before = pool.attempts();
+    setup.stage = n;
+    setup.seconds = kStageSeconds;
+    setup.stopEarly = true;
+    StageSearch search(pool, setup, static_cast<int>(before) + budget, static_cast<unsigned>(n));
+    const auto dropWin = search.dropOnlyWin();
+    if (n >= 2 && dropWin) {
+        std::printf("stage %d: the drop alone wins it (%s at %.2f s)\n", n, dropWin->plan.describe().c_str(),
+                    dropWin->result.winTime);
+        return false;
+    }
+    StageMeasure measure(pool, setup, 0);
+    // A kept script that still wins, fairly, stays.
+    if (!fresh) {
+        if (auto text = readText(scriptFile(out, n))) {
+            double runFor = 0;
+            AttemptResult check;
+            const auto kept = PressPlan::fromScript(*text);
+            if (kept && winsAgain(pool, setup, *kept, runFor, check) &&
+                (n == 1 || fairRounds == 0 || measure.tolerance(*kept) >= kFairTolerance)) {
+                std::printf("stage %d: kept script still wins at %.2f s\n", n, check.winTime);
+                return true;
+            }
+        }
+    }
+    // The widest single flip first; while the best plan so far needs a press
+    // placed within less than kFairTolerance, a few searches for other plans.
+    std::optional<StageSearch::Found> best =
+        n == 1 && dropWin ? dropWin : (fairRounds > 0 ? search.widestSingleFlip() : search.solve());
+    double bestTolerance = best ? (n == 1 ? 1.0 : measure.tolerance(best->plan)) : -1;
+    for (unsigned round = 0; round < fairRounds && bestTolerance < kFairTolerance; ++round) {
+        StageSearch again(pool, setup, static_cast<int>(pool.attempts()) + budget,
+                          static_cast<unsigned>(n) + 1000 * round);
+        auto found = again.solve();
+        if (!found) break;
+        const double t = measure.tolerance(found->plan);
+        if (t > bestTolerance) {
+            best = found;
+            bestTolerance = t;
+        }
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!best) {
+        std::printf("stage %d: no win in %ld attempts (%.1f s)\n", n, pool.attempts() - before, took);
+        return false;
+    }
+    double runFor = 0;
+    AttemptResult check;
+    if (!winsAgain(pool, setup, best->plan, runFor, check)) {
+        std::printf("stage %d: the plan %s did not win again in a whole run\n", n, best->plan.describe().c_str());
+        return false;
+    }
+    const std::string file = scriptFile(out, n);
+    std::ofstream f(file, std::ios::trunc);
+    f << "# Stage " << n << ": won at " << fixed(check.winTime, 2) << " s with " << best->plan.presses().size()
+      << " press(es); found by solve_stage in " << (pool.attempts() - before) << " attempts\n";
+    if (sticky) f << "# sticky\n";
+    f << "# seconds " << fixed(runFor, 1) << "\n" << best->plan.script();
+    std::printf("stage %d: won at %.2f s with %s, tolerance %.2f s (%ld attempts, %.1f s) -> %s\n", n, check.winTime,
+                best->plan.describe().c_str(), bestTolerance, pool.attempts() - before, took, file.c_str());
+    std::fflush(stdout);
+    return fairRounds == 0 || bestTolerance >= kFairTolerance;
+}
+
+// Measures the kept scripts of stages first..last and writes their figures into
+// the table at `table` (other stages' rows are kept).
+int measureStages(AttemptPool& pool, StageSetup setup, int first, int last, const std::string& out,
+                  const std::string& table, int budget) {
+    std::map<int, nlohmann::json> rows;
+    if (auto text = readText(table)) {
+        try {
+            for (const auto& row : nlohmann::json::parse(*text).at("stages")) rows[row.at("stage").get<int>()] = row;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "solve_stage: %s: not a stage table (%s); it is written anew\n", table.c_str(),
+                         e.what());
+        }
+    }
+    int status = 0;
+    for (int n = first; n <= last; ++n) {
+        setup.stage = n;
+        setup.seconds = kStageSeconds;
+        setup.stopEarly = true;
+        const auto text = readText(scriptFile(out, n));
+        const auto plan = text ? PressPlan::fromScript(*text) : std::nullopt;
+        if (!plan) {
+            std::printf("stage %d: no script of presses in %s\n", n, scriptFile(out, n).c_str());
+            status = 1;
+            continue;
+        }
+        StageMeasure measure(pool, setup, budget);
+        const StageFigures f = measure.measure(*plan);
+        rows[n] = f.toJson();
+        std::printf("stage %d: %s, %d press(es), tolerance %.2f s, %d of %d random plans win%s%s\n", n,
+                    f.won ? "won" : "NOT WON", f.presses, f.tolerance, f.randomWins, f.randomPlans,
+                    f.blackOutEligible ? (f.blackOutWon ? ", black-out won" : ", black-out NOT WON") : "",
+                    f.stickyEligible ? (f.stickyWon ? ", sticky walls won" : ", sticky walls NOT WON") : "");
+        std::fflush(stdout);
+        const bool fair = f.won && (n == 1 || f.tolerance >= kFairTolerance);
+        if (!fair || (f.blackOutEligible && !f.blackOutWon) || (f.stickyEligible && !f.stickyWon)) status = 1;
+    }
+    nlohmann::json all = nlohmann::json::array();
+    for (auto& [n, row] : rows) all.push_back(row);
+    nlohmann::json doc = {{"about", "Written by solve_stage --measure: per stage, its kept plan's presses and win "
+                                    "time, how many frames each press may come earlier or later and still win "
+                                    "(up to 9), the narrowest press's window of winning moments in seconds "
+                                    "(tolerance), the share of a fixed budget of random plans that win, and whether "
+                                    "the stage, where it may be played as a black-out or sticky-wall stage, is won "
+                                    "there too."},
+                          {"stages", all}};
+    fs::create_directories(fs::absolute(table).parent_path());
+    std::ofstream(table, std::ios::trunc) << doc.dump(1) << "\n";
+    std::printf("table: %s\n", table.c_str());
+    return status;
+}
+
+// Plays each stage's kept plan and a few random ones twice, once from a shared
+// start and once as whole runs, and reports any outcome that differs.
+int compareStarts(AttemptPool& pool, StageSetup setup, int first, int last, const std::string& out) {
+    int differ = 0, plays = 0;
+    for (int n = first; n <= last; ++n) {
+        setup.stage = n;
+        setup.seconds = kStageSeconds;
+        setup.stopEarly = true;
+        std::vector<PressPlan> plans = StageMeasure::randomPlans(n, 5);
+        if (auto text = readText(scriptFile(out, n))) {
+            if (auto kept = PressPlan::fromScript(*text)) plans.insert(plans.begin(), *kept);
+        }
+        const std::vector<AttemptResult> shared = pool.run(setup, plans);
+        const std::vector<AttemptResult> whole = pool.runWhole(setup, plans);
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            ++plays;
+            const AttemptResult &a = shared[i], &b = whole[i];
+            const bool same = a.ran && b.ran && a.won == b.won && a.winTime == b.winTime && a.cracks == b.cracks &&
+                              a.ending == b.ending && a.dropTime == b.dropTime && a.closest == b.closest &&
+                              a.storedStage == b.storedStage;
+            if (same) continue;
+            ++differ;
+            std::printf("stage %d, plan %s: shared start %s at %.3f s (%s), whole run %s at %.3f s (%s)\n", n,
+                        plans[i].describe().c_str(), a.won ? "won" : "not won", a.winTime, a.ending.c_str(),
+                        b.won ? "won" : "not won", b.winTime, b.ending.c_str());
+        }
+    }
+    std::printf("%d of %d plays differ between a shared start and a whole run\n", differ, plays);
+    return differ == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int first = 1, last = 20, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
+    int first = 1, last = 205, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
-    bool sticky = false, throughMenu = false;
-    std::string out = "tests/data/stages", planText;
+    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false;
+    unsigned fairRounds = 3;
+    std::string out = "tests/data/stages", planText, table = "docs/stages.json";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -108,6 +309,16 @@ int main(int argc, char** argv) {
             budget = std::atoi(value().c_str());
         } else if (a == "--sticky") {
             sticky = true;
+        } else if (a == "--compare") {
+            compare = true;
+        } else if (a == "--measure") {
+            measure = true;
+        } else if (a == "--fair") {
+            fairRounds = static_cast<unsigned>(std::atoi(value().c_str()));
+        } else if (a == "--fresh") {
+            fresh = true;
+        } else if (a == "--table") {
+            table = value();
         } else if (a == "--through-menu") {
             throughMenu = true;
         } else if (a == "--seconds") {
@@ -194,47 +405,14 @@ int main(int argc, char** argv) {
     }
 
     fs::create_directories(out);
-    for (int n = first; n <= last; ++n) {
-        const auto started = std::chrono::steady_clock::now();
-        const long before = pool.attempts();
-        setup.stage = n;
-        setup.seconds = kStageSeconds;
-        setup.stopEarly = true;
-        StageSearch search(pool, setup, static_cast<int>(before) + budget, static_cast<unsigned>(n));
-        const auto dropWin = search.dropOnlyWin();
-        if (n >= 2 && dropWin) {
-            std::printf("stage %d: the drop alone wins it (%s at %.2f s)\n", n, dropWin->plan.describe().c_str(),
-                        dropWin->result.winTime);
-            status = 1;
-            continue;
+    if (compare) {
+        status = compareStarts(pool, setup, first, last, out);
+    } else if (measure) {
+        status = measureStages(pool, setup, first, last, out, table, budget);
+    } else {
+        for (int n = first; n <= last; ++n) {
+            if (!solveStage(pool, setup, n, out, budget, fresh, sticky, fairRounds)) status = 1;
         }
-        auto found = n == 1 && dropWin ? dropWin : search.solve();
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!found) {
-            std::printf("stage %d: no win in %ld attempts (%.1f s)\n", n, pool.attempts() - before, took);
-            status = 1;
-            continue;
-        }
-        // The replay runs a little past the win, and must see it without the early stop.
-        const double runFor = std::ceil((found->result.winTime + 0.15) * 10) / 10;
-        StageSetup replay = setup;
-        replay.seconds = runFor;
-        replay.stopEarly = false;
-        const AttemptResult check = pool.runOne(replay, found->plan);
-        if (!check.won || check.storedStage != n + 1) {
-            std::printf("stage %d: the plan %s did not win again in a full run\n", n, found->plan.describe().c_str());
-            status = 1;
-            continue;
-        }
-        const fs::path file = fs::path(out) / ("Stage" + std::to_string(n) + ".input");
-        std::ofstream f(file, std::ios::trunc);
-        f << "# Stage " << n << ": won at " << fixed(check.winTime, 2) << " s with " << found->plan.presses().size()
-          << " press(es); found by solve_stage in " << (pool.attempts() - before) << " attempts\n";
-        if (sticky) f << "# sticky\n";
-        f << "# seconds " << fixed(runFor, 1) << "\n" << found->plan.script();
-        std::printf("stage %d: won at %.2f s with %s (%ld attempts, %.1f s) -> %s\n", n, check.winTime,
-                    found->plan.describe().c_str(), pool.attempts() - before, took, file.c_str());
-        std::fflush(stdout);
     }
     fs::remove_all(work);
     return status;

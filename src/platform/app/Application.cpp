@@ -273,7 +273,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         const PixelRect picture = Letterbox::fit(width, height);
         engine->system<Input>().setScreenSize(static_cast<int>(picture.w), static_cast<int>(picture.h));
         HeadlessDriver driver(*engine, hs);
-        driver.setScript(std::move(script));
+        driver.setScript(std::move(script), options.inputFile);
         if (hooks.afterFrame) driver.setAfterFrame([&](Engine& e) { hooks.afterFrame(e, driver); });
         if (screenshot) {
             std::string error;
@@ -287,7 +287,13 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
                 driver.setStopWhen([render] { return render->screenshotState() != RenderSystem::ShotState::Pending; });
             }
         }
-        if (!refused) driver.run();
+        if (!refused) {
+            driver.run();
+            if (!driver.error().empty()) {
+                std::cerr << "sunnyside: " << driver.error() << "\n";
+                refused = 2;
+            }
+        }
     } else {
         // The window comes back as it was left, unless the command line says otherwise.
         const WindowPlacement remembered = WindowPlacement::load(*settingsStore);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -14,7 +15,9 @@ class Engine;
 
 // Runs the frame loop on a virtual clock with a fixed frame step: no window,
 // no audio device. Scripted input is handed over at the first frame whose end
-// time reaches the event's time.
+// time reaches the event's time. A scripted tap presses the named on-screen
+// control at its centre in that frame and releases it in the next; when no such
+// control is shown the run stops with an error naming the script line.
 class HeadlessDriver {
 public:
     struct Settings {
@@ -29,10 +32,11 @@ public:
 
     // The events still to come. Set during a run (from the after-frame hook), it
     // replaces what was left of the old script; events already due are handed
-    // over before the next frame.
-    void setScript(std::vector<ScriptEvent> events) {
+    // over before the next frame. `name` stands for the script in error messages.
+    void setScript(std::vector<ScriptEvent> events, std::string name = "input") {
         script_ = std::move(events);
         next_ = 0;
+        scriptName_ = std::move(name);
     }
     // Receives pointer and key events; app pause and resume go to the engine directly.
     // Without a sink they go to the engine's Input.
@@ -44,12 +48,21 @@ public:
 
     // Runs until the stop condition or until the game quits. Returns frames run.
     std::uint64_t run();
+    // Why the run stopped early ("FILE:LINE: reason"), or empty.
+    const std::string& error() const { return error_; }
 
 private:
     Engine& engine_;
     Settings settings_;
+    // Hands a pointer or key event to the sink or the engine's Input.
+    void send(const ScriptEvent& event);
+    // Presses the control a tap names; false (and error_ set) when none is shown.
+    bool pressControl(const ScriptEvent& tap);
+
     std::vector<ScriptEvent> script_;
     std::size_t next_ = 0;
+    std::string scriptName_;
+    std::string error_;
     EventSink sink_;
     FrameHook afterFrame_;
     std::function<bool()> stopWhen_;

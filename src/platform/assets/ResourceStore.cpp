@@ -1,7 +1,7 @@
 #include "platform/assets/ResourceStore.h"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include "platform/assets/Template.h"
@@ -91,7 +91,10 @@ Template* ResourceStore::findTemplate(std::string_view path) {
     try {
         std::ifstream in(*file, std::ios::binary);
         if (!in) throw TemplateError("/", "the file cannot be read");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read in one go: a character at a time is a tenth of a headless run.
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        const std::string text = std::move(whole).str();
         const nlohmann::json document = TemplateLoader::parse(text);
         TemplateLoader loader(*scene_, this);
         SceneObject& root = loader.build(document, file->stem().string());

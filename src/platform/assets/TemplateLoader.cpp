@@ -83,6 +83,11 @@ json TemplateLoader::parse(std::string_view text) {
             if (auto colon = reason.find(": ", p); colon != std::string::npos) reason = reason.substr(colon + 2);
         }
         throw TemplateError("line " + std::to_string(line) + ", column " + std::to_string(column), reason);
+    } catch (const json::exception& e) {
+        // A number too large for a double (1e400): the reader names the number but not its place.
+        std::string reason = e.what();
+        if (auto p = reason.find("] "); p != std::string::npos) reason = reason.substr(p + 2);
+        throw TemplateError("/", reason);
     }
 }
 

@@ -118,7 +118,9 @@ void Input::pushScriptEvent(const ScriptEvent& event) {
         case ScriptEvent::Kind::PadAdded:
         case ScriptEvent::Kind::PadRemoved: pushPadConnected(event.kind == ScriptEvent::Kind::PadAdded); break;
         case ScriptEvent::Kind::AppPause:
-        case ScriptEvent::Kind::AppResume: break;
+        case ScriptEvent::Kind::AppResume:
+        case ScriptEvent::Kind::Tap: break; // the driver turns a tap into a press and a release
+        default: break;
     }
 }
 

@@ -24,7 +24,7 @@ struct Form {
     ScriptEvent::Kind kind;
     const char* word;
     const char* usage; // the whole line as it should read
-    int arguments;     // words after the event word
+    int arguments;     // words after the event word; -1: the rest of the line, not empty
 };
 
 constexpr Form kForms[] = {
@@ -40,6 +40,7 @@ constexpr Form kForms[] = {
     {ScriptEvent::Kind::PadAxis, "pad-axis", "TIME pad-axis AXIS VALUE", 2},
     {ScriptEvent::Kind::PadAdded, "pad-added", "TIME pad-added", 0},
     {ScriptEvent::Kind::PadRemoved, "pad-removed", "TIME pad-removed", 0},
+    {ScriptEvent::Kind::Tap, "tap", "TIME tap NAME", -1},
 };
 
 constexpr std::pair<std::string_view, PadButton> kPadButtons[] = {
@@ -122,9 +123,10 @@ constexpr std::size_t kEchoLimit = 60;
 std::string quoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "'";
-    const std::size_t shown = std::min(text.size(), kEchoLimit);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t used = 0;
+    // The limit counts what is shown, escapes included, so the line stays short.
+    for (; used < text.size() && out.size() <= kEchoLimit; ++used) {
+        const auto c = static_cast<unsigned char>(text[used]);
         if (c < 0x20 || c >= 0x7f || c == '\\') {
             out += "\\x";
             out += kHex[c >> 4];
@@ -134,7 +136,7 @@ std::string quoted(std::string_view text) {
         }
     }
     out += "'";
-    if (shown < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
+    if (used < text.size()) out += " (" + std::to_string(text.size()) + " characters, clipped)";
     return out;
 }
 
@@ -169,9 +171,9 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
     if (!form) {
         return "unknown event " + quoted(w[1]) +
                " (expected down, move, up, key-down, key-up, app-pause, app-resume, pad-down, pad-up, pad-axis, "
-               "pad-added or pad-removed)";
+               "pad-added, pad-removed or tap)";
     }
-    if (static_cast<int>(w.size()) - 2 != form->arguments) {
+    if (form->arguments < 0 ? w.size() < 3 : static_cast<int>(w.size()) - 2 != form->arguments) {
         return "expected '" + std::string(form->usage) + "', got " + quoted(line);
     }
 
@@ -236,6 +238,11 @@ std::string parseLine(std::string_view line, ScriptEvent& event) {
             event.x = static_cast<float>(*value);
             break;
         }
+        case ScriptEvent::Kind::Tap:
+            // The name may hold spaces: everything after the event word.
+            event.name =
+                std::string(trim(line.substr(static_cast<std::size_t>(w[1].data() + w[1].size() - line.data()))));
+            break;
         default: break;
     }
     return {};

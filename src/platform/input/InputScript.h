@@ -24,13 +24,15 @@ struct ScriptEvent {
         PadUp,
         PadAxis,
         PadAdded,
-        PadRemoved
+        PadRemoved,
+        Tap
     };
 
     double time = 0; // seconds since start, on the unscaled clock
     Kind kind = Kind::Down;
     float x = 0, y = 0;                 // viewport units (0..1, y up); Down and Move only; x is PadAxis's value
     std::string key;                    // a key name (see below); KeyDown and KeyUp only
+    std::string name;                   // the control to press ("Pause/Menu"); Tap only
     PadButton padButton = PadButton::A; // PadDown and PadUp only
     PadAxis padAxis = PadAxis::LeftX;   // PadAxis only
     int line = 0;                       // 1-based line in the script, for messages
@@ -50,6 +52,7 @@ struct ScriptEvent {
 //   3.1 pad-down a           (buttons: a, b, x, y, start, back, dpad-up, dpad-down,
 //   3.2 pad-up a              dpad-left, dpad-right, left-trigger, right-trigger)
 //   3.3 pad-axis left-x 0.9  (left-x or left-y, -1 to 1, y down)
+//   3.4 tap Pause/BackMenu  (press and release the on-screen control of that name)
 //
 // Times never go backwards and stay within the game clock's range. The first fault ends
 // the parse with "FILE:LINE: reason"; words from the file are echoed clipped and escaped.

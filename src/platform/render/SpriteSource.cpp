@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -88,8 +87,9 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
             Log::error("Sprite file cannot be read: " + file.string());
             return nullptr;
         }
-        source->svgText_ =
-            withPercentGradients(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        source->svgText_ = withPercentGradients(std::move(whole).str());
         source->vector_ = true;
         // Most files say their size in pixels on the <svg> tag; those are
         // rasterised only when drawn. Any other way of giving the size is left

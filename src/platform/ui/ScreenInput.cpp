@@ -39,6 +39,25 @@ bool isPressTarget(const SceneObject& object) {
     return false;
 }
 
+// Whether `object` answers to `path` ("Name" or "Above/.../Name").
+bool matchesPath(const SceneObject& object, std::string_view path) {
+    std::size_t end = path.size();
+    std::size_t slash = path.rfind('/');
+    std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (object.name() != last) return false;
+    const SceneObject* above = object.parent();
+    while (slash != std::string_view::npos) {
+        end = slash;
+        slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view name = path.substr(begin, end - begin);
+        while (above && above->name() != name) above = above->parent();
+        if (!above) return false;
+        above = above->parent();
+    }
+    return true;
+}
+
 } // namespace
 
 ScreenInput::ScreenInput(Engine& engine) : engine_(engine) {
@@ -116,6 +135,23 @@ ScreenInput::Hit ScreenInput::controlAt(Vec2 screen) const {
         }
     }
     return {};
+}
+
+std::optional<Vec2> ScreenInput::controlCentre(std::string_view path) const {
+    if (path.empty() || blocks_ > 0) return std::nullopt;
+    const Input& in = engine_.system<Input>();
+    const float sw = static_cast<float>(in.screenWidth()), sh = static_cast<float>(in.screenHeight());
+    for (Canvas* canvas : reachableCanvases(engine_.scene())) {
+        const float k = canvas->unitPixels(sw);
+        for (const Canvas::Entry& e : canvas->layout(sw, sh)) {
+            ScreenControl* control = liveControl(*e.object);
+            if (!control || !control->interactable || !matchesPath(*e.object, path)) continue;
+            const ScreenBox box = e.placement.box();
+            const Vec2 centre = Vec2{box.x + box.w / 2, box.y + box.h / 2} * k;
+            if (controlAt(centre).control == control) return centre;
+        }
+    }
+    return std::nullopt;
 }
 
 bool ScreenInput::currentBox(ScreenBox& box) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SystemTable.h"
@@ -58,6 +61,14 @@ public:
     bool playFieldPointerReleased() const;
     bool playFieldKeyPressed(Key key) const;
     bool playFieldKeyReleased(Key key) const;
+
+    // Where to press the control named `path` (scripted taps): the centre of its
+    // rectangle in screen pixels (y up). `path` is the control's object name,
+    // optionally after the names of objects above it, nearest last ("Pause/BackMenu":
+    // a BackMenu with an object named Pause somewhere above it). Only a control that
+    // is shown, enabled and interactable on a canvas that takes presses, and that a
+    // press at that point would reach, counts. Empty when there is none.
+    std::optional<Vec2> controlCentre(std::string_view path) const;
 
     // The control holding the current press, if any.
     ScreenControl* pressedControl() const { return pressed_.get(); }

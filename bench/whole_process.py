@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Whole-process timing of the game: start-up included, as a player or a tool
+starting the binary sees it.
+
+Measures, in alternating rounds so every ratio comes from one machine state:
+  - `--help` next to /bin/true (the cost of starting the process at all);
+  - a headless run that ends right after start-up (2 game-seconds), with its
+    peak resident memory;
+  - a headless run of stage 1 to its win with the kept input script;
+  - a headless run of stage 4 to its win followed by the bonus stage.
+Reports medians, game-seconds per wall-second, and the ratios. Writes JSON with
+--json FILE for the goals table (bench/goals.py).
+
+usage: whole_process.py [--build DIR] [--runs N] [--json FILE]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import sqlite3
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+STAGES = os.path.join(SOURCE, "tests", "data", "stages")
+
+# Stage 4's kept script wins it at about 14.4 s; the bonus stage follows and its
+# 30 s timer and closing 4.5 s end by about 49 s.
+STAGE1_SECONDS = 10.4
+START_SECONDS = 2.0
+BONUS_RUN_SECONDS = 50.0
+
+
+def fresh_data(root, stage):
+    """A data folder whose stored progress is `stage`."""
+    folder = tempfile.mkdtemp(dir=root)
+    db = sqlite3.connect(os.path.join(folder, "settings.db"))
+    db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")
+    db.execute("INSERT INTO settings VALUES ('Stage', 0, ?)", (stage,))
+    db.commit()
+    db.close()
+    return folder
+
+
+def run_once(argv):
+    """Wall seconds, CPU seconds and peak resident MiB of one run."""
+    # posix_spawn starts the child without a copy of this interpreter, whose
+    # pages would otherwise count in the child's peak.
+    null = os.open(os.devnull, os.O_RDWR)
+    actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
+    begin = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    _, status, usage = os.wait4(pid, 0)
+    wall = time.perf_counter() - begin
+    os.close(null)
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("exit %d: %s" % (code, " ".join(argv)))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    game = os.path.join(args.build, "sunnyside")
+    if not os.access(game, os.X_OK):
+        sys.exit("no game at " + game + " (make build first)")
+    true = shutil.which("true") or "/bin/true"
+    root = tempfile.mkdtemp(prefix="sunnyside-whole-process-")
+
+    def headless(stage, seconds, script=None):
+        argv = [game, "--headless", "--seconds", str(seconds), "--data-dir", fresh_data(root, stage)]
+        if script:
+            argv += ["--input", os.path.join(STAGES, script)]
+        return argv
+
+    cases = {
+        "true": lambda: [true],
+        "help": lambda: [game, "--help"],
+        "start": lambda: headless(1, START_SECONDS),
+        "stage1": lambda: headless(1, STAGE1_SECONDS, "Stage1.input"),
+        "bonus": lambda: headless(4, BONUS_RUN_SECONDS, "Stage4.input"),
+    }
+    samples = {name: [] for name in cases}
+    try:
+        for _ in range(max(1, args.runs)):
+            for name, argv in cases.items():
+                samples[name].append(run_once(argv()))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+    def med(name, i):
+        return statistics.median(s[i] for s in samples[name])
+
+    def ratio(a, b, i=0):
+        return statistics.median(x[i] / y[i] for x, y in zip(samples[a], samples[b]))
+
+    result = {
+        "runs": args.runs,
+        "wall_s": {name: med(name, 0) for name in cases},
+        "cpu_s": {name: med(name, 1) for name in cases},
+        "peak_mib": {name: med(name, 2) for name in cases},
+        "help_vs_true": ratio("help", "true"),
+        "stage1_game_s_per_wall_s": STAGE1_SECONDS / med("stage1", 0),
+        "bonus_game_s_per_wall_s": BONUS_RUN_SECONDS / med("bonus", 0),
+        # Play after start-up: the run's game time past start-up over its wall time past start-up.
+        "stage1_after_startup_game_s_per_wall_s": (STAGE1_SECONDS - START_SECONDS)
+        / max(1e-9, statistics.median(s[0] - t[0] for s, t in zip(samples["stage1"], samples["start"]))),
+        "start_game_s_per_wall_s": START_SECONDS / med("start", 0),
+        # The same by CPU time: what the figures are on a machine with a core to spare.
+        "stage1_game_s_per_cpu_s": STAGE1_SECONDS / med("stage1", 1),
+        "bonus_game_s_per_cpu_s": BONUS_RUN_SECONDS / med("bonus", 1),
+        "help_vs_true_cpu": ratio("help", "true", 1),
+    }
+    print("whole process, medians of %d alternating runs" % args.runs)
+    print("  %-44s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
+    labels = {
+        "true": "/bin/true",
+        "help": "sunnyside --help",
+        "start": "headless start-up (%.1f game-s)" % START_SECONDS,
+        "stage1": "headless stage 1 to its win (%.1f game-s)" % STAGE1_SECONDS,
+        "bonus": "headless stage 4 + bonus stage (%.0f game-s)" % BONUS_RUN_SECONDS,
+    }
+    for name in cases:
+        print("  %-44s %9.1f %9.1f %9.1f" % (labels[name], 1000 * med(name, 0), 1000 * med(name, 1), med(name, 2)))
+    print("  --help / /bin/true (wall, pair by pair)      %.1fx" % result["help_vs_true"])
+    print("  stage 1, start-up included                   %.0fx real time" % result["stage1_game_s_per_wall_s"])
+    print("  stage 1 after start-up                       %.0fx real time" % result["stage1_after_startup_game_s_per_wall_s"])
+    print("  stage 4 and the bonus stage                  %.0fx real time" % result["bonus_game_s_per_wall_s"])
+    print("  start-up alone                               %.0fx real time" % result["start_game_s_per_wall_s"])
+    print("  by CPU time: stage 1 %.0fx, stage 4 + bonus %.0fx, --help / /bin/true %.1fx" %
+          (result["stage1_game_s_per_cpu_s"], result["bonus_game_s_per_cpu_s"], result["help_vs_true_cpu"]))
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump(result, out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
