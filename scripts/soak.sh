@@ -30,12 +30,12 @@ nice -n 10 "$build/sunnyside" --headless --seconds "$seconds" --seed "$seed" --a
 pid=$!
 
 # Resident memory against game time, sampled every two seconds.
-game_time() { tail -c 4096 "$work/trace.jsonl" 2> /dev/null | tail -n 1 | sed -n 's/^{"t":\([0-9.e+-]*\),.*/\1/p'; }
+game_time() { tail -c 4096 "$work/trace.jsonl" 2> /dev/null | tail -n 1 | sed -n 's/^{"t":\([0-9.e+-]*\),.*/\1/p' || true; }
 : > "$work/memory.txt"
 while kill -0 "$pid" 2> /dev/null; do
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2> /dev/null || true)
   t=$(game_time)
-  [ -n "$rss" ] && [ -n "$t" ] && echo "$t $rss" >> "$work/memory.txt"
+  if [ -n "$rss" ] && [ -n "$t" ]; then echo "$t $rss" >> "$work/memory.txt"; fi
   sleep 2
 done
 status=0
@@ -61,5 +61,5 @@ if [ -n "${warm:-}" ] && [ -n "${end:-}" ] && [ $((end - warm)) -gt $((max_growt
   echo "soak: memory grew by $(((end - warm) / 1024)) MiB, more than $max_growth_mb MiB"
   failed=1
 fi
-[ "$failed" -eq 0 ] && echo "soak: passed"
+if [ "$failed" -eq 0 ]; then echo "soak: passed"; fi
 exit "$failed"
