@@ -22,7 +22,8 @@ rewards=(watch close fail)
 ads="fill=${fills[$((seed % 5))]},reward=${rewards[$((seed % 3))]},latency=0.5,countdown=3"
 
 echo "soak: seed $seed, ${seconds}s of game time, ads $ads, in $work"
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
+# A small quarantine: the default 256 MiB fills slowly and would read as growth.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1
 start_wall=$(date +%s)
 nice -n 10 "$build/sunnyside" --headless --seconds "$seconds" --seed "$seed" --ads "$ads" --input "$work/input.txt" \
