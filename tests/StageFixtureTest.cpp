@@ -1,5 +1,5 @@
-// Each hand-drawn stage (the first twenty and the magnet worlds 21 to 24) is won
-// by its kept input script, replayed headless through the game itself, with the
+// Each of the 205 stages (hand-drawn 1 to 24, generated after them) is won by
+// its kept input script, replayed headless through the game itself, with the
 // egg's knocks and the win jingle in its trace; and from
 // stage 2 on the drop alone (the held press that lets the egg go, however long
 // it is held) does not win it.
@@ -16,7 +16,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kHandDrawnStages = 24;
+constexpr int kStages = 205;
 
 struct Fixture {
     std::string script;
@@ -68,7 +68,7 @@ TEST_P(StageFixtureTest, KeptScriptWinsTheStageAndTheDropAloneDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HandDrawn, StageFixtureTest, ::testing::Range(1, kHandDrawnStages + 1),
+INSTANTIATE_TEST_SUITE_P(Stages, StageFixtureTest, ::testing::Range(1, kStages + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Stage" + std::to_string(info.param);
                          });
