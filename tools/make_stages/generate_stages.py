@@ -37,8 +37,8 @@ GENERATED = os.path.join(HERE, "generated.json")
 FIXTURES = os.path.join(ROOT, "tests", "data", "stages")
 
 FPS = 30.0
-DROP = "6.3167-6.4500"      # the held press that lets the egg go
-DROP_DOWN = 6.3167
+DROP = "0.75-0.8833"      # the held press that lets the egg go
+DROP_DOWN = 0.75
 LIFT = 0.5                  # the stage sits this much above the frame's middle
 PAN_Y = -7.4                # the pan's height (stage units)
 PAN_RIM = PAN_Y + 0.5       # where a falling egg is measured against the pan
@@ -78,6 +78,8 @@ WORLDS = [
 ]
 
 MAGNET_MODULES = {"magnet", "coil", "gate"}
+POOL_SHARE = 0.5
+SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -321,8 +323,9 @@ def basin(b, x, y, toward):
     cx = x + toward * (W * 0.2)
     cx = max(-X_MAX + W / 2 + 0.2, min(X_MAX - W / 2 - 0.2, cx))
     a = -ang if toward > 0 else ang
-    floor_y = y - 0.6
     drop = (W / 2) * math.sin(math.radians(ang))
+    # Low enough that the back wall stays under the buttons' band.
+    floor_y = min(y - 0.6, TOP - 0.3 - drop - H * 0.45 - (H + 0.6) / 2)
     back_x = cx - toward * (W / 2 + 0.1)
     lip_x = cx + toward * (W / 2 + 0.1)
     floor = {"kind": "plank", "at": [r1(cx), r1(floor_y)], "len": r1(W + 0.3), "angle": r1(a)}
@@ -453,7 +456,7 @@ def catcher_at(b, kind, x, y):
     out = [p]
     if kind == "flipper_stop":
         # Just outside the paddle's reach, so it swings past the stop.
-        out.append({"kind": "wall", "at": [r1(px + d * (0.9 * L + 0.3)), r1(y - 0.5 * L + 0.2)], "len": 1.0})
+        out.append({"kind": "wall", "at": [r1(px + d * (0.9 * L + 0.2)), r1(y - 0.5 * L + 0.2)], "len": 1.0})
     return out
 
 
@@ -548,7 +551,7 @@ def script_of(presses):
     return "".join("%.4f down 0.50 0.30\n%.4f up\n" % p for p in presses)
 
 
-DROP_PRESS = (6.3167, 6.45)
+DROP_PRESS = (0.75, 0.8833)
 
 
 # ---------------------------------------------------------------- one stage
@@ -567,6 +570,8 @@ def draft(n, rng):
     count = 1 + min(3, i // 6 + world_index // 4)
     if i % 5 == 4:
         count = max(1, count - 1)
+    if SIMPLE:
+        count = 1
     choices = list(uppers)
     if kind == "water" and "basin" not in choices:
         choices = ["basin"]
@@ -576,8 +581,16 @@ def draft(n, rng):
         choices = [c for c in choices if c not in MAGNET_MODULES] or ["ramp"]
     if kind != "water":
         choices = [c for c in choices if c != "basin"] or ["ramp"]
+    # Half the water stages keep their pool by the pan instead: the egg lands
+    # with a splash.
+    pool = kind == "water" and (i != 0 or name != "Beach") and rng.random() < POOL_SHARE
+    if pool:
+        choices = [c for c in uppers if c not in MAGNET_MODULES and c != "basin"] or ["ramp"]
     mods = [rng.choice(choices) for _ in range(count)]
-    if kind == "water" and "basin" not in mods:
+    if i == 0 and uppers[0] in choices:
+        # A world's first stage shows the thing its hint teaches.
+        mods[0] = uppers[0]
+    if kind == "water" and not pool and "basin" not in mods:
         mods[0] = "basin"
     if kind == "magnet" and not MAGNET_MODULES & set(mods):
         mods[-1] = rng.choice([m for m in ("magnet", "coil", "gate") if m in choices] or ["magnet"])
@@ -607,10 +620,12 @@ def draft(n, rng):
     # The flipper that must be hit in passing comes once a world has warmed up;
     # its first stages hold the egg on the catcher until the tap.
     resting = [c for c in catchers if c != "flipper"] or ["flipper_stop"]
-    catchers = resting if i < 5 or i % 5 == 4 else resting * 2 + ["flipper"] * (1 + i // 8)
+    catchers = resting if i < 5 or i % 5 == 4 or SIMPLE else resting * 2 + ["flipper"] * (1 + i // 8)
     layout = {"number": n, "start": start, "end": end, "pan": [30.0, PAN_Y], "pieces": b.pieces}
     if kind == "water":
         layout["water"] = True
+    if pool:
+        layout["_pool"] = True
     if kind == "magnet":
         layout["magnet"] = True
     return layout, b, stays, catchers
@@ -622,7 +637,7 @@ def solve_one(game, n, seed, tries=14, log=print):
         layout, b, stays, catchers = draft(n, rng)
         if layout.get("magnet") and not any(p["kind"] in ("magnet", "coil") for p in layout["pieces"]):
             continue
-        if layout.get("water") and not any(p["kind"] == "water" for p in layout["pieces"]):
+        if layout.get("water") and not layout.get("_pool") and not any(p["kind"] == "water" for p in layout["pieces"]):
             continue
         # Where does the upper part let the egg go? (the pan far away for now)
         game.write_template(n, layout)
@@ -695,6 +710,8 @@ def solve_one(game, n, seed, tries=14, log=print):
             continue
         pan_x, flip = spot
         layout["pan"] = [r1(pan_x), PAN_Y]
+        if layout.pop("_pool", False):
+            add_pool(layout, rng)
         add_spikes(layout, res, lands, drop_x, pan_x, rng)
         ok = verify(game, n, layout, fixed, flip, log, attempt)
         if ok:
@@ -754,8 +771,12 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
         good = sum(1 for v in near if v is not None and abs(v - x) < 0.5)
         ranked.append((-good, abs(x), x, pull))
     ranked.sort()
+    pool = layout.pop("_pool", False)
     for _, _, x, pull in ranked[:3]:
         layout["pan"] = [r1(x), PAN_Y]
+        layout["pieces"] = [p for p in layout["pieces"] if not p.get("pool")]
+        if pool:
+            add_pool(layout, rng=random.Random(n))
         game.write_template(n, layout)
         # The pull wins, and so does one a little shorter or longer: the dots the
         # aim shows lead a player there.
@@ -766,7 +787,7 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
         log("stage %d try %d: the fling does not hold: %s" % (n, attempt, "".join("W" if r["won"] else "." for r in res)))
     else:
         return None
-    drops = game.probe(n, [DROP, "6.3167-6.8167", "6.3167-17.0", plan_text(fixed)], seconds=16)
+    drops = game.probe(n, [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)], seconds=16)
     if any(r["won"] for r in drops):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
@@ -777,11 +798,21 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
     if not won:
         log("stage %d try %d: the fling replay did not win: %s" % (n, attempt, line))
         return None
+    if drop_alone_wins(game, n, seconds):
+        log("stage %d try %d: the drop alone, played out, wins" % (n, attempt))
+        return None
     return script, seconds, win_at
 
 
+def drop_alone_wins(game, n, seconds):
+    """The drop alone (tapped, held, held to the end), each played out in full:
+    an egg that lies still a while may still creep into the pan."""
+    scripts = [script_of([DROP_PRESS]), script_of([(0.75, 1.25)]), "0.75 down 0.50 0.30\n"]
+    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=seconds + 2))
+
+
 def held_crossings(game, n, fixed):
-    res = game.probe(n, [DROP, "6.3167-6.8167", "6.3167-17.0", plan_text(fixed)])
+    res = game.probe(n, [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)])
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
 
 
@@ -821,7 +852,7 @@ def sweep(game, n, layout, fixed, drop, b, arrive):
     where the egg comes down each time."""
     start_f = int((max(fixed[-1][1] + 0.1, arrive - 0.7)) * FPS)
     flips = [(frame_time(f), frame_time(f) + FLIP_HOLD) for f in range(start_f, start_f + int(2.4 * FPS), 2)]
-    plans = [plan_text(fixed)] + [plan_text(fixed + [fl]) for fl in flips] + ["6.3167-6.8167", "6.3167-17.0"]
+    plans = [plan_text(fixed)] + [plan_text(fixed + [fl]) for fl in flips] + ["0.75-1.25", "0.75-17.0"]
     res = game.probe(n, plans)
     drop_x = crossing(drop["path"], PAN_RIM)
     held = [crossing(r["path"], PAN_RIM) for r in res[-2:]]
@@ -869,6 +900,20 @@ def pick_pan(lands, drop_x, pieces):
     return best[1], best[2]
 
 
+def add_pool(layout, rng):
+    """A pool of water in a low basin round the pan: two short walls hold it, and
+    the egg splashes in as it lands."""
+    x = layout["pan"][0]
+    w = rng.uniform(3.0, 3.4)
+    half = w / 2 + 0.15
+    for side in (-1, 1):
+        if abs(x + side * half) > X_MAX + 0.1:
+            continue
+        layout["pieces"].append({"kind": "wall", "at": [r1(x + side * half), -7.75], "len": 0.9, "pool": True})
+    layout["pieces"].append({"kind": "water", "at": [r1(x), -7.55], "w": r1(w), "h": 0.9,
+                             "colour": rng.choice([1, 1, 2, 3]), "pool": True})
+
+
 def add_spikes(layout, res, lands, drop_x, pan_x, rng):
     """Spikes where the drop alone comes down, unless a winning path passes there."""
     if not drop_x:
@@ -901,7 +946,7 @@ def verify_at(game, n, layout, fixed, flip, log, attempt):
     alone (however long it is held), and the presses before the flip without it, do not."""
     game.write_template(n, layout)
     f0 = int(round(flip[0] * FPS - 0.5))
-    plans = [DROP, "6.3167-6.8167", "6.3167-17.0", plan_text(fixed)]
+    plans = [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)]
     for k in range(-WINDOW, WINDOW + 1):
         t = frame_time(f0 + k)
         plans.append(plan_text(fixed + [(t, t + FLIP_HOLD)]))
@@ -920,6 +965,9 @@ def verify_at(game, n, layout, fixed, flip, log, attempt):
     won, line = game.replay(n, script, seconds)
     if not won:
         log("stage %d try %d: the replay did not win: %s" % (n, attempt, line))
+        return None
+    if drop_alone_wins(game, n, seconds):
+        log("stage %d try %d: the drop alone, played out, wins" % (n, attempt))
         return None
     if any(p["kind"] == "sticky" for p in layout["pieces"]) and not layout.get("water") and not layout.get("magnet"):
         won, line = game.replay(n, script, seconds, sticky=True)
@@ -977,6 +1025,60 @@ def dress(layout, lands, res, rng):
 
 # ---------------------------------------------------------------- command line
 
+# The world's own furniture: pieces set where the egg's kept way and the drop
+# alone never pass, so the sky is not empty and a wild flip has something to hit.
+FURNITURE = {"Lab": ["plank", "block", "wall"], "Kitchen": ["block", "plank", "block"],
+             "Beach": ["plank", "block"], "Night": ["spiked_block", "wall", "plank"],
+             "Workshop": ["sticky", "block", "plank"], "Cliffs": ["ledge", "block"],
+             "Snow": ["plank", "wall", "block"], "Factory": ["block", "spiked_block", "wall"],
+             "Sunset": ["plank", "block", "spiked_block", "sticky"]}
+
+
+def furniture(kind, x, y, rng):
+    if kind in ("plank", "ledge"):
+        return [{"kind": kind, "at": [r1(x), r1(y)], "len": r1(rng.uniform(1.2, 2.2)),
+                 "angle": r1(rng.choice([-1, 1]) * rng.uniform(5, 30))}]
+    if kind in ("wall", "sticky"):
+        return [{"kind": kind, "at": [r1(x), r1(y)], "len": r1(rng.uniform(1.0, 1.8)),
+                 "angle": r1(rng.uniform(-20, 20))}]
+    if kind == "block":
+        return [{"kind": "block", "at": [r1(x), r1(y)], "size": r1(rng.uniform(0.45, 0.8)),
+                 "angle": r1(rng.uniform(0, 45))}]
+    size = rng.uniform(0.6, 0.8)
+    return [{"kind": "block", "at": [r1(x), r1(y)], "size": r1(size)},
+            {"kind": "spikes", "at": [r1(x), r1(y + size / 2 + 0.12)], "len": r1(size)}]
+
+
+def furnish(layout, paths, rng):
+    name = world_of(layout["number"])[0]
+    kinds = FURNITURE.get(name)
+    if not kinds:
+        return
+    pan = (layout["pan"][0], PAN_Y + 0.1, 1.6, 0.9, 0)
+    want = rng.choice([2, 3, 3, 4])
+    placed = 0
+    for _ in range(80):
+        if placed >= want:
+            break
+        x, y = rng.uniform(-3.9, 3.9), rng.uniform(-5.6, 2.4)
+        new = furniture(rng.choice(kinds), x, y, rng)
+        ok = True
+        for p in new:
+            for b in corners(p):
+                if not inside_frame(b) or boxes_overlap(b, pan, 0.3) or not clear_of(layout["pieces"], b, 0.45):
+                    ok = False
+                # kept well away from where the egg goes
+                if any(path_near(paths, px, py, 1.1) for px, py in box_points(b) + [(b[0], b[1])]):
+                    ok = False
+        if layout.get("hintAt"):
+            hx, hy = layout["hintAt"]
+            if any(abs(p["at"][0] - hx) < 2.8 and abs(p["at"][1] - hy) < 1.0 for p in new):
+                ok = False
+        if ok:
+            layout["pieces"].extend(new)
+            placed += 1
+
+
 def redress(game, results, lo, hi):
     """Places the props and hints of kept stages again (after a change to the
     dressing rules), clear of the path their kept script takes; nothing the egg
@@ -993,17 +1095,116 @@ def redress(game, results, lo, hi):
         layout["pieces"] = [p for p in layout["pieces"] if p["kind"] != "deco"]
         layout.pop("hint", None)
         layout.pop("hintAt", None)
+        layout["pieces"] = [p for p in layout["pieces"] if not p.get("furniture")]
         game.write_template(n, layout)
-        played = game.play_scripts(n, [script], seconds=seconds)[0]
-        dress(layout, [], [played], random.Random(n))
+        played = game.play_scripts(n, [script, script_of([DROP_PRESS]), script_of([(0.75, seconds + 1)])],
+                                   seconds=seconds)
+        paths = [r["path"] for r in played]
+        rng = random.Random(n)
+        dress(layout, [], [{"path": p} for p in paths], rng)
+        bare = list(layout["pieces"])
+        furnish(layout, paths, rng)
+        for p in layout["pieces"][len(bare):]:
+            p["furniture"] = True
         game.write_template(n, layout)
         won, line = game.replay(n, script, seconds)
-        if not won:
-            print("stage %d: the new dressing spoiled the win: %s" % (n, line))
-            continue
+        drops = game.probe(n, [DROP, "0.75-1.25", "0.75-%.1f" % (seconds + 1)], seconds=seconds)
+        if won and any(p["kind"] == "sticky" for p in layout["pieces"]) and not layout.get("water") \
+                and not layout.get("magnet"):
+            won, line = game.replay(n, script, seconds, sticky=True)
+        if not won or any(r["won"] for r in drops):
+            # The furniture changed the outcome after all: dressed only.
+            layout["pieces"] = bare
+            game.write_template(n, layout)
+            won, line = game.replay(n, script, seconds)
+            if not won:
+                print("stage %d: the new dressing spoiled the win: %s" % (n, line))
+                continue
         with open(path, "w") as f:
             json.dump(layout, f, indent=1)
         print("stage %d: dressed again" % n, flush=True)
+
+
+def mirrored_piece(p):
+    q = json.loads(json.dumps(p))
+    q["at"][0] = r1(-q["at"][0])
+    if "angle" in q:
+        q["angle"] = r1(-q["angle"])
+    if q["kind"] == "flipper":
+        q["side"] = "left" if q.get("side", "right") == "right" else "right"
+    if q["kind"] == "coil":
+        for m in q["magnets"]:
+            m["at"][0] = r1(-m["at"][0])
+    return q
+
+
+def mirror(game, results, n, source, log=print):
+    """Stage n as stage `source` seen in a mirror, when the search found none
+    of its own: every piece, the drop and the pan swapped left for right, the
+    kept script's drags mirrored too, and proved again in the game (a golden
+    kicker always kicks up and to the left, so few of those come out won)."""
+    with open(os.path.join(results, "Stage%d.json" % source)) as f:
+        src = json.load(f)
+    with open(os.path.join(results, "Stage%d.input" % source)) as f:
+        script = f.read()
+    layout = {"number": n, "start": [-src["start"][0], src["start"][1]], "end": [r1(-src["end"][0]), src["end"][1]],
+              "pan": [r1(-src["pan"][0]), src["pan"][1]],
+              "pieces": [mirrored_piece(p) for p in src["pieces"] if p["kind"] != "deco" and not p.get("furniture")]}
+    for key in ("water", "magnet"):
+        if src.get(key):
+            layout[key] = True
+    if stage_kind(n) == "water" and not layout.get("water") or stage_kind(n) == "magnet" and not layout.get("magnet"):
+        return False
+    lines = []
+    for line in script.splitlines():
+        parts = line.split()
+        if len(parts) == 4 and parts[1] in ("down", "move") and parts[2] != "0.50":
+            parts[2] = "%.4f" % (1.0 - float(parts[2]))
+        lines.append(" ".join(parts) if not line.startswith("#") else line)
+    lines = [l for l in lines if not l.startswith("#")]
+    seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+    body = "\n".join(lines) + "\n"
+    game.write_template(n, layout)
+    won, line = game.replay(n, body, seconds + 1.0)
+    drops = game.probe(n, [DROP, "0.75-1.25", "0.75-%.1f" % (seconds + 2)], seconds=seconds + 1)
+    if not won or any(r["won"] for r in drops):
+        log("stage %d as stage %d mirrored: %s" % (n, source, "drop wins" if won else line))
+        return False
+    win_at = float(line.split(" at ")[1].split(" s")[0])
+    seconds = math.ceil((win_at + 0.15) * 10) / 10
+    with open(os.path.join(results, "Stage%d.json" % n), "w") as f:
+        json.dump(layout, f, indent=1)
+    with open(os.path.join(results, "Stage%d.input" % n), "w") as f:
+        f.write("# Stage %d: won at %.2f s with %d press(es); stage %d mirrored by generate_stages\n" % (
+            n, win_at, body.count("down"), source))
+        f.write("# seconds %.1f\n" % seconds)
+        f.write(body)
+    log("stage %d: stage %d mirrored, won at %.2f s" % (n, source, win_at))
+    return True
+
+
+def check(game, results, lo, hi):
+    """Replays every kept stage of the results folder on the game as it is now
+    built (after a change to the game's physics, say): its script must still win
+    and the drop alone must not. Returns the stages that fail."""
+    failed = []
+    for n in range(lo, hi + 1):
+        path = os.path.join(results, "Stage%d.json" % n)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            layout = json.load(f)
+        with open(os.path.join(results, "Stage%d.input" % n)) as f:
+            script = f.read()
+        seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+        game.write_template(n, layout)
+        won, line = game.replay(n, script, seconds)
+        drops = game.probe(n, [DROP, "0.75-1.25", "0.75-%.1f" % (seconds + 1)], seconds=seconds)
+        if not won or any(r["won"] for r in drops):
+            print("stage %d: %s" % (n, "the drop alone wins" if won else "no longer won: " + line), flush=True)
+            failed.append(n)
+    print("checked: %d fail%s %s" % (len(failed), "" if len(failed) == 1 else "s", " ".join(map(str, failed))))
+    return failed
 
 
 def collect(results):
@@ -1036,10 +1237,18 @@ def main():
     ap.add_argument("--results", default=os.path.join(ROOT, "build", "generated-stages"))
     ap.add_argument("--collect", action="store_true")
     ap.add_argument("--redress", action="store_true")
+    ap.add_argument("--check", action="store_true")
+    ap.add_argument("--simple", action="store_true", help="one upper module and a resting catcher, for stages the full search misses")
+    ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
+    ap.add_argument("--mirror", action="store_true", help="fill the missing stages with mirrored kept ones of their world")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
         return 0
+    global SIMPLE, POOL_SHARE
+    SIMPLE = a.simple
+    if a.pool:
+        POOL_SHARE = 1.0
     lo, _, hi = a.stages.partition("-")
     lo, hi = int(lo), int(hi or lo)
     os.makedirs(a.results, exist_ok=True)
@@ -1049,6 +1258,22 @@ def main():
         if a.redress:
             redress(game, a.results, lo, hi)
             return 0
+        if a.check:
+            return 1 if check(game, a.results, lo, hi) else 0
+        if a.mirror:
+            for n in range(lo, hi + 1):
+                if os.path.exists(os.path.join(a.results, "Stage%d.json" % n)):
+                    continue
+                first = world_of(n)[1]
+                last = min(205, first + 19 if first < 181 else 205)
+                sources = [m for m in range(max(first, 25), last + 1) if m != n
+                           and os.path.exists(os.path.join(a.results, "Stage%d.json" % m))
+                           and "mirrored" not in open(os.path.join(a.results, "Stage%d.input" % m)).readline()]
+                random.Random(n).shuffle(sources)
+                if not any(mirror(game, a.results, n, m) for m in sources[:6]):
+                    print("stage %d: no mirrored stage of its world wins" % n)
+                    status = 1
+            return status
         for n in range(lo, hi + 1):
             got = solve_one(game, n, a.seed, a.tries)
             if not got:
