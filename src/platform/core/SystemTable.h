@@ -70,7 +70,8 @@ struct SystemRow {
 //   Physics: Physics
 //   Input:   Physics, Input, ScreenInput
 //   Advance: Audio, Physics, Tweens, Animation, Video
-//   Draw:    Physics, Render, Observer
+//   Draw:    Physics, Render
+//   and observers, when some joined, after all of these in every phase.
 //
 // Why this order:
 // - Physics takes a turn in every phase to deliver the contact exits queued by
