@@ -106,10 +106,13 @@ def main():
 
     with open(args.table) as f:
         rows = {r["stage"]: r for r in json.load(f)["stages"]}
-    missing = [n for n in range(1, STAGES + 1) if n not in rows]
-    if missing:
-        sys.exit("%s: no figures for stage(s) %s; run solve_stage --measure first" % (args.table, missing[:10]))
-    rows = [rows[n] for n in range(1, STAGES + 1)]
+    # The measure plays press plans only; a stage whose kept script drags to aim has no
+    # figures yet and is listed as not measured.
+    unmeasured = [n for n in range(1, STAGES + 1) if n not in rows]
+    if len(unmeasured) == STAGES:
+        sys.exit("%s: no figures at all; run solve_stage --measure first" % args.table)
+    measured = rows
+    rows = [rows[n] for n in range(1, STAGES + 1) if n in rows]
     ws = worlds()
 
     out_dir = os.path.join(ROOT, "docs", "stages")
@@ -132,21 +135,29 @@ def main():
              "may land and still win (the drop moves the whole plan, a flip moves alone; up to 0.3 s each way). "
              "Below the red line (0.1 s, three frames) a stage is not fair.", "",
              "## Worlds", "",
-             "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | variants not won |",
-             "|---|---|---|---|---|---|---|"]
+             "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | variants not won "
+             "| not measured (drag-to-aim) |",
+             "|---|---|---|---|---|---|---|---|"]
     for name, stages, _ in made:
-        rs = [rows[n - 1] for n in stages]
+        rs = [measured[n] for n in stages if n in measured]
+        if not rs:
+            lines.append("| %s | %d-%d | - | - | - | - | - | %d |" % (name, stages[0], stages[-1], len(stages)))
+            continue
         unfair = [r["stage"] for r in rs if r["stage"] > 1 and r["tolerance"] < FAIR]
         lost = [r["stage"] for r in rs if (r["blackOutEligible"] and not r["blackOutWon"]) or
                 (r["stickyEligible"] and not r["stickyWon"])]
-        lines.append("| %s | %d-%d | %.2f | %.3f | %.2f | %d | %d |" % (
+        lines.append("| %s | %d-%d | %.2f | %.3f | %.2f | %d | %d | %d |" % (
             name, stages[0], stages[-1], mean([r["presses"] for r in rs]), mean([r["winShare"] for r in rs]),
-            min(r["tolerance"] for r in rs), len(unfair), len(lost)))
+            min(r["tolerance"] for r in rs), len(unfair), len(lost), len(stages) - len(rs)))
     lines += ["", "## Contact sheet", "",
               "Each stage as it starts: the hand waits with the egg, 0.7 s after `sunnyside --stage N`.", ""]
     for name, stages, sheet in made:
         lines += ["### %s (stages %d-%d)" % (name, stages[0], stages[-1]), "", "![%s](stages/%s)" % (name, sheet), ""]
-    lines += ["## Every stage", "",
+    lines += ["## Every stage", ""]
+    if unmeasured:
+        lines += ["Not measured (their kept scripts drag to aim, which the measure does not play yet): %s." %
+                  ", ".join(str(n) for n in unmeasured), ""]
+    lines += [
               "| stage | world | presses | won at (s) | tolerance (s) | earlier / later (frames per press) | "
               "random wins | black-out | sticky walls |",
               "|---|---|---|---|---|---|---|---|---|"]
