@@ -59,13 +59,29 @@ Advert::Callbacks journalled(Journal& j, const std::string& name) {
 class AdNetworkTest : public testsupport::EngineTest {
 protected:
     Journal journal;
-    std::vector<nlohmann::json> adTrace;
 
     void SetUp() override {
         engine.setHeadless(true);
+        // In a window an advert's answers come from a worker thread, so the writer
+        // only queues; the test reads through adTrace() on its own thread.
         engine.setTraceWriter([this](std::string_view kind, const nlohmann::json& f) {
-            if (kind == "ad") adTrace.push_back(f);
+            if (kind != "ad") return;
+            std::lock_guard lock(adMutex_);
+            adQueued_.push_back(f);
         });
+    }
+    // The advert lines traced so far (clearing it forgets them).
+    std::vector<nlohmann::json>& adTrace() {
+        std::lock_guard lock(adMutex_);
+        for (auto& f : adQueued_) adSeen_.push_back(std::move(f));
+        adQueued_.clear();
+        return adSeen_;
+    }
+    // How many of the advert lines traced so far are of `event`.
+    std::size_t adEvents(const std::string& event) {
+        std::size_t n = 0;
+        for (const auto& f : adTrace()) n += f.value("event", "") == event;
+        return n;
     }
     // Runs frames until `seconds` of virtual time have passed since the start.
     void runUntil(double seconds) {
@@ -79,6 +95,11 @@ protected:
         journal.take();
         return a;
     }
+
+private:
+    std::mutex adMutex_;
+    std::vector<nlohmann::json> adQueued_;
+    std::vector<nlohmann::json> adSeen_;
 };
 
 TEST_F(AdNetworkTest, ALoadIsAnsweredAfterItsLatencyOnTheCallbackThread) {
@@ -287,7 +308,7 @@ TEST_F(AdNetworkTest, TheBannerIsHiddenUntilShownAndSitsAtTheBottom) {
 
 TEST_F(AdNetworkTest, TheSameRunGivesTheSameAdvertTrace) {
     auto run = [this] {
-        adTrace.clear();
+        adTrace().clear();
         LocalAdNetwork network(engine, mode("fill=0.5,latency=0.3,countdown=1"), 9);
         for (int i = 0; i < 6; ++i) {
             auto a = network.createAdvert(i % 2 ? Advert::Kind::Rewarded : Advert::Kind::Interstitial, "u", {});
@@ -296,8 +317,8 @@ TEST_F(AdNetworkTest, TheSameRunGivesTheSameAdvertTrace) {
             a->show();
             runFrames(40);
         }
-        for (auto& f : adTrace) f.erase("id"); // ids count on across networks
-        return adTrace;
+        for (auto& f : adTrace()) f.erase("id"); // ids count on across networks
+        return adTrace();
     };
     const auto first = run();
     EXPECT_GT(first.size(), 12u);
@@ -413,7 +434,7 @@ TEST_F(AdOverlayTest, ClosingARewardedAdvertBeforeItsCountdownIsACancel) {
     EXPECT_FALSE(tap(closeButton()));
     EXPECT_FALSE(network.takingInput());
     bool rewarded = true;
-    for (const auto& f : adTrace)
+    for (const auto& f : adTrace())
         if (f["event"] == "close") rewarded = f["rewarded"];
     EXPECT_FALSE(rewarded);
 }
@@ -426,13 +447,12 @@ TEST_F(AdOverlayTest, ATapOnTheBannerOpensIt) {
     waitLoaded(*banner);
     banner->show();
     runFrames(1);
-    adTrace.clear();
+    adTrace().clear();
     tap({0.5f, 0.04f});
-    ASSERT_FALSE(adTrace.empty());
-    EXPECT_EQ(adTrace.back()["event"], "click");
-    adTrace.clear();
+    EXPECT_EQ(adEvents("click"), 1u);
+    adTrace().clear();
     tap({0.5f, 0.2f}); // above the strip
-    EXPECT_TRUE(adTrace.empty());
+    EXPECT_EQ(adEvents("click"), 0u);
 }
 
 } // namespace
