@@ -26,9 +26,11 @@ protected:
     std::string record = tmp.file("opened.txt");
 
     void SetUp() override {
-        // Stands in for xdg-open: writes down each argument it gets, one a line.
-        testsupport::writeFile(program,
-                               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + record + "'\n");
+        // Stands in for xdg-open: writes down each argument it gets, one a line. The
+        // record appears whole (written aside, then renamed), so a reader never sees
+        // it half written.
+        testsupport::writeFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                                            ".part' && mv '" + record + ".part' '" + record + "'\n");
         chmod(program.c_str(), 0755);
     }
     std::string recorded() {
