@@ -222,37 +222,32 @@ def r1(v):
     return round(v, 2)
 
 
-def ramp(b, x, y, toward):
-    """A plank under the egg that runs it sideways; returns where it lets the egg go."""
+def slope(b, x, y, toward, kind, lengths, angles):
+    """A tilted piece of `kind` under the egg that runs it sideways, its low end toward
+    `toward` (-1 left, +1 right) so the egg lands on its upper half; returns where it
+    lets the egg go."""
     rng = b.rng
-    L = rng.uniform(2.4, 3.6)
-    ang = rng.uniform(14, 22)
-    # Low end toward `toward` (-1 left, +1 right); the egg lands on its upper half.
+    L = rng.uniform(*lengths)
+    ang = rng.uniform(*angles)
     cx = x + toward * (L * 0.3)
     cx = max(-X_MAX + L / 2, min(X_MAX - L / 2, cx))
     a = -ang if toward > 0 else ang
-    p = {"kind": "plank", "at": [r1(cx), r1(y)], "len": r1(L), "angle": r1(a)}
+    p = {"kind": kind, "at": [r1(cx), r1(y)], "len": r1(L), "angle": r1(a)}
     if not b.add([p]):
         return None
     endx = cx + toward * (L / 2) * math.cos(math.radians(ang))
     endy = y - (L / 2) * math.sin(math.radians(ang))
     return endx + toward * 0.3, endy
+
+
+def ramp(b, x, y, toward):
+    """A plank under the egg that runs it sideways."""
+    return slope(b, x, y, toward, "plank", (2.4, 3.6), (14, 22))
 
 
 def ledge(b, x, y, toward):
     """A grassy ledge, tilted gently, that the egg rolls along (and may rest on to be flung)."""
-    rng = b.rng
-    L = rng.uniform(2.4, 3.4)
-    ang = rng.uniform(14, 19)
-    cx = x + toward * (L * 0.3)
-    cx = max(-X_MAX + L / 2, min(X_MAX - L / 2, cx))
-    a = -ang if toward > 0 else ang
-    p = {"kind": "ledge", "at": [r1(cx), r1(y)], "len": r1(L), "angle": r1(a)}
-    if not b.add([p]):
-        return None
-    endx = cx + toward * (L / 2) * math.cos(math.radians(ang))
-    endy = y - (L / 2) * math.sin(math.radians(ang))
-    return endx + toward * 0.3, endy
+    return slope(b, x, y, toward, "ledge", (2.4, 3.4), (14, 19))
 
 
 def spiked_ramp(b, x, y, toward):
