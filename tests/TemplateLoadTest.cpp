@@ -16,6 +16,7 @@
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
@@ -524,6 +525,33 @@ TEST(TemplateParseTest, EveryShippedTemplateReadsAsNlohmannReadsIt) {
         ++files;
     }
     EXPECT_GT(files, 200); // the stages at least
+}
+
+TEST(TemplatePlaceTest, NamesKeysAndEntriesAsJsonPointers) {
+    using engine::field_detail::at;
+    struct Case {
+        const char* where;
+        const char* key;
+        const char* place;
+    };
+    for (const Case& c : {Case{"", "speed", "/speed"}, Case{"/components/0", "a/b", "/components/0/a~1b"},
+                          Case{"/x", "~", "/x/~0"}, Case{"/x", "~1/", "/x/~01~1"}, Case{"/x", "", "/x/"}})
+        EXPECT_EQ(at(c.where, std::string_view(c.key)), c.place) << c.key;
+    EXPECT_EQ(at("", std::size_t{0}), "/0");
+    EXPECT_EQ(at("/children", std::size_t{18446744073709551615u}), "/children/18446744073709551615");
+}
+
+TEST(TemplateParseTest, ListsNestedToTheLimitAreReadAndOneDeeperIsRefused) {
+    const int limit = engine::TemplateLoader::kMaxNesting;
+    const nlohmann::json deepest = engine::TemplateLoader::parse(repeated("[", limit) + repeated("]", limit));
+    EXPECT_EQ(deepest, nlohmann::json::parse(repeated("[", limit) + repeated("]", limit)));
+    try {
+        engine::TemplateLoader::parse(repeated("[", limit + 1) + repeated("]", limit + 1));
+        ADD_FAILURE() << "read a list nested " << limit + 1 << " deep";
+    } catch (const engine::TemplateError& e) {
+        EXPECT_EQ(e.where(), "line 1, column " + std::to_string(limit + 1));
+        EXPECT_NE(e.reason().find("nested more than 100 deep"), std::string::npos) << e.reason();
+    }
 }
 
 } // namespace

@@ -97,14 +97,16 @@ json toJson(simdjson::dom::element e) {
 } // namespace
 
 json TemplateLoader::parse(std::string_view text) {
-    checkNesting(text, kMaxNesting);
-    // simdjson reads a well-formed file in a fraction of the time. Whatever it
+    // simdjson reads a well-formed file in a fraction of the time, and refuses
+    // lists and objects nested deeper than kMaxNesting as it goes. Whatever it
     // refuses (a fault, but also what it reads more strictly: a byte-order mark, a
     // whole number beyond 64 bits) goes to nlohmann's reader, which accepts what it
     // always did and names the place of a fault.
     static thread_local simdjson::dom::parser fast;
+    static thread_local const bool ready = fast.allocate(1 << 16, kMaxNesting) == simdjson::SUCCESS;
     simdjson::dom::element document;
-    if (fast.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) return toJson(document);
+    if (ready && fast.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) return toJson(document);
+    checkNesting(text, kMaxNesting);
     try {
         return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
