@@ -48,6 +48,16 @@ TOP = 3.2                   # above this the buttons sit
 FLIP_HOLD = 0.25            # how long a flip press is held (seconds)
 WINDOW = 2                  # frames a press may move either way and still win
 PROBE_SECONDS = 16          # how long a probe plays the stage
+# The solver's measure plays a stage for 12 s and tries random taps up to 7.25 s:
+# a kept plan taps by LAST_TAP and wins by WIN_BY, so its win can be measured.
+LAST_TAP = 7.0
+WIN_BY = 11.5
+MEASURED_SECONDS = 12.0
+
+
+def won_in_time(r):
+    """Won, and soon enough for the solver's measure to see it."""
+    return r["won"] and r.get("winTime") is not None and r["winTime"] <= MEASURED_SECONDS - 0.2
 HELD_TO_END = "0.75-%.1f" % (PROBE_SECONDS + 1)  # the drop press held through the whole probe
 
 
@@ -82,6 +92,7 @@ WORLDS = [
 MAGNET_MODULES = {"magnet", "coil", "gate"}
 POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
+HARD = False    # --hard: only stages a win of which takes more than one tap
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -381,7 +392,8 @@ def gate(b, x, y, toward):
 def cup(b, x, y, toward):
     """A golden kicker under the drop with a stop at its tip: the egg lies in it
     until a tap kicks it on."""
-    pieces = catcher(b, "kicker", x + toward * 0.3, y - 0.4)
+    # Straight under the hand, high up, so the egg does not fall far enough to crack.
+    pieces = catcher(b, "kicker", x + toward * 0.3, min(y + 0.5, 2.6) if not b.pieces else y - 0.4)
     if not pieces or not b.add(pieces):
         return None
     b.cup = True
@@ -574,10 +586,10 @@ MODE_WEIGHTS = [
     [1.0, 0.0, 0.0, 0.0],  # 0
     [0.7, 0.3, 0.0, 0.0],
     [0.4, 0.4, 0.1, 0.1],
+    [0.3, 0.4, 0.15, 0.15],
     [0.2, 0.4, 0.2, 0.2],
-    [0.1, 0.3, 0.3, 0.3],
-    [0.0, 0.3, 0.3, 0.4],
-    [0.0, 0.2, 0.3, 0.5],  # 6 and up
+    [0.15, 0.45, 0.2, 0.2],
+    [0.1, 0.5, 0.2, 0.2],  # 6 and up
 ]
 
 
@@ -588,6 +600,8 @@ def mode_of(n, rng):
         weights[2] = 0.0  # kickers come with the kitchen
     if n == first or SIMPLE:
         return "rest"
+    if HARD:
+        weights = [0.0, 0.0, weights[2] or 0.0, 1.0]
     return rng.choices(MODES, weights)[0]
 
 
@@ -842,10 +856,10 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
             presses = fixed + [(t, t + 0.5)]
             late = game.play_scripts(n, [drag_script(p[:-1], at, p[-1][0], pull) for p in nudged(presses)],
                                      seconds=t + 8)
-            if all(r["won"] for r in late):
+            if all(won_in_time(r) for r in late):
                 break
             log("stage %d try %d: the fling moved in time does not hold: %s" % (
-                n, attempt, "".join("W" if r["won"] else "." for r in late)))
+                n, attempt, "".join("W" if won_in_time(r) else "." for r in late)))
             continue
         log("stage %d try %d: the fling does not hold: %s" % (n, attempt, "".join("W" if r["won"] else "." for r in res)))
     else:
@@ -856,6 +870,9 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
         return None
     script = drag_script(fixed, at, t, pull)
     win_at = res[0]["winTime"]
+    if t > LAST_TAP or win_at > WIN_BY:
+        log("stage %d try %d: too slow (fling at %.2f s, won at %.2f s)" % (n, attempt, t, win_at))
+        return None
     seconds = math.ceil((win_at + 0.15) * 10) / 10
     won, line = game.replay(n, script, seconds)
     if not won:
@@ -895,21 +912,24 @@ def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
     for v in values:
         piece[key] = v
         game.write_template(n, layout)
-        catch_y = rng.uniform(-4.8, -3.6)
         r = game.probe(n, [plan_text(fixed + [flip])])[0]
-        c = crossing([q for q in r["path"] if q[0] > flip[0]], catch_y + 0.6)
-        if not c or abs(c[0]) > 3.8:
-            continue
-        second = catcher(b, rng.choice(kinds), c[0], catch_y)
-        if not second:
-            continue
-        b.pieces.extend(second)
-        layout["pieces"] = b.pieces
-        game.write_template(n, layout)
-        rest = game.probe(n, [plan_text(fixed + [flip])])[0]
-        if rest["ending"] == "still" and rest["path"] and rest["path"][-1][0] > flip[1] + 3.0:
-            return fixed + [flip], rest, second
-        del b.pieces[-len(second):]
+        for catch_y in sorted((rng.uniform(-4.8, -3.4) for _ in range(3)), reverse=True):
+            c = crossing([q for q in r["path"] if q[0] > flip[0]], catch_y + 0.6)
+            if not c or abs(c[0]) > 3.8:
+                continue
+            second = catcher(b, rng.choice(kinds), c[0], catch_y)
+            if not second:
+                continue
+            b.pieces.extend(second)
+            layout["pieces"] = b.pieces
+            game.write_template(n, layout)
+            rest = game.probe(n, [plan_text(fixed + [flip])])[0]
+            if rest["ending"] == "still" and rest["path"] and rest["path"][-1][0] > flip[1] + 3.0:
+                return fixed + [flip], rest, second
+            del b.pieces[-len(second):]
+            layout["pieces"] = b.pieces
+            game.write_template(n, layout)
+            break
     layout["pieces"] = b.pieces
     return None
 
@@ -1075,15 +1095,19 @@ def verify_at(game, n, layout, fixed, flip, log, attempt):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
     taps = res[4:5 + 2 * WINDOW]
-    wins = [r["won"] for r in taps]
+    wins = [won_in_time(r) for r in taps]
     if not all(wins):
         log("stage %d try %d: the flip window does not hold: %s" % (n, attempt, "".join("W" if w else "." for w in wins)))
         return wins
-    if not all(r["won"] for r in res[5 + 2 * WINDOW:]):
+    if not all(won_in_time(r) for r in res[5 + 2 * WINDOW:]):
         log("stage %d try %d: the plan moved with the drop or the kick does not hold: %s" % (
-            n, attempt, "".join("W" if r["won"] else "." for r in res[5 + 2 * WINDOW:])))
+            n, attempt, "".join("W" if won_in_time(r) else "." for r in res[5 + 2 * WINDOW:])))
         return None
     best = taps[WINDOW]
+    if presses[-1][0] > LAST_TAP or best["winTime"] > WIN_BY:
+        log("stage %d try %d: too slow (last tap at %.2f s, won at %.2f s)" % (
+            n, attempt, presses[-1][0], best["winTime"]))
+        return None
     seconds = math.ceil((best["winTime"] + 0.15) * 10) / 10
     script = script_of(presses)
     won, line = game.replay(n, script, seconds)
@@ -1356,6 +1380,73 @@ def collect(results):
     print("generate_stages: %d stages (%s) written into %s" % (len(got), " ".join(map(str, sorted(got))), GENERATED))
 
 
+def difficulty(row):
+    """How hard a measured stage is: the share of random press plans that lose,
+    and a little more for every press past the drop and one tap a win needs."""
+    return (1.0 - row["winShare"]) + 0.1 * max(0, row["presses"] - 2)
+
+
+def world_range(n):
+    first = world_of(n)[1]
+    return first, (205 if first == WORLDS[-1][1] else first + 19)
+
+
+def staircase(tables, lo, hi):
+    """Orders the generated stages of each world in stages lo-hi by their
+    measured difficulty (solve_stage --measure tables) into the world's
+    staircase: every stage but the first (which teaches the world's idea) may
+    move, water and magnet stages among the slots of their kind, the easier of
+    them to the slots of lower steps and breathers. Rewrites generated.json and
+    the moved stages' scripts."""
+    rows = {}
+    for path in tables:
+        with open(path) as f:
+            for row in json.load(f)["stages"]:
+                rows[row["stage"]] = row
+    with open(GENERATED) as f:
+        gen = json.load(f)
+    by_number = {s["number"]: s for s in gen["stages"]}
+    scripts = {}
+    for n in by_number:
+        with open(os.path.join(FIXTURES, "Stage%d.input" % n)) as f:
+            scripts[n] = f.read()
+    moves = {}
+    firsts = sorted({world_range(n)[0] for n in range(lo, hi + 1)})
+    for first in firsts:
+        _, last = world_range(first)
+        if first < lo or last > hi:
+            continue
+        for kind in ("plain", "water", "magnet"):
+            slots = [n for n in range(max(first + 1, 25), last + 1) if stage_kind(n) == kind]
+            if any(n not in rows for n in slots):
+                # (a stage won by a drag the measure cannot play stays where it is)
+                print("staircase: world from %d: stages %s not measured, left in place" % (
+                    first, " ".join(str(n) for n in slots if n not in rows)))
+                slots = [n for n in slots if n in rows]
+            slots_by_step = sorted(slots, key=lambda n: (step_of(n), n))
+            layouts_by_ease = sorted(slots, key=lambda n: (difficulty(rows[n]), n))
+            for slot, source in zip(slots_by_step, layouts_by_ease):
+                moves[slot] = source
+    stages = dict(by_number)
+    for slot, source in moves.items():
+        if slot == source:
+            continue
+        layout = json.loads(json.dumps(by_number[source]))
+        layout["number"] = slot
+        stages[slot] = layout
+        lines = scripts[source].splitlines(True)
+        if lines and lines[0].startswith("# Stage %d:" % source):
+            lines[0] = lines[0].replace("# Stage %d:" % source, "# Stage %d:" % slot, 1)
+        with open(os.path.join(FIXTURES, "Stage%d.input" % slot), "w") as f:
+            f.write("".join(lines))
+    gen["stages"] = [stages[n] for n in sorted(stages)]
+    with open(GENERATED, "w") as f:
+        f.write(json.dumps(gen, indent=1) + "\n")
+    moved = sorted(s for s in moves if moves[s] != s)
+    print("staircase: %d stages moved: %s" % (len(moved), " ".join("%d<-%d" % (s, moves[s]) for s in moved)))
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--stages", default="25-205")
@@ -1365,17 +1456,24 @@ def main():
     ap.add_argument("--tries", type=int, default=14)
     ap.add_argument("--results", default=os.path.join(ROOT, "build", "generated-stages"))
     ap.add_argument("--collect", action="store_true")
+    ap.add_argument("--staircase", nargs="+", metavar="TABLE",
+                    help="order each world's stages by the difficulty the measure tables give")
     ap.add_argument("--redress", action="store_true")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--simple", action="store_true", help="one upper module and a resting catcher, for stages the full search misses")
+    ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
     ap.add_argument("--mirror", action="store_true", help="fill the missing stages with mirrored kept ones of their world")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
         return 0
-    global SIMPLE, POOL_SHARE
+    if a.staircase:
+        lo, _, hi = a.stages.partition("-")
+        return staircase(a.staircase, int(lo), int(hi or lo))
+    global SIMPLE, POOL_SHARE, HARD
     SIMPLE = a.simple
+    HARD = a.hard
     if a.pool:
         POOL_SHARE = 1.0
     lo, _, hi = a.stages.partition("-")
