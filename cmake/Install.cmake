@@ -132,7 +132,13 @@ include(CPack)
 # The installed game runs from outside the trees; the package passes lintian.
 add_test(NAME InstallTest.InstalledGameRunsFromItsPrefixAndItsDesktopFilesValidate
   COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed-game-runs.sh ${CMAKE_BINARY_DIR} ${SUNNYSIDE_APP_ID})
-add_test(NAME InstallTest.DebianPackagePassesLintian
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package-passes-lintian.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(InstallTest.InstalledGameRunsFromItsPrefixAndItsDesktopFilesValidate
-  InstallTest.DebianPackagePassesLintian PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+  PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+# A sanitizer build is never packaged: it does without the fortified functions that
+# lintian asks of a package, so the check belongs to the ordinary build only.
+if(NOT SUNNYSIDE_SANITIZE)
+  add_test(NAME InstallTest.DebianPackagePassesLintian
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package-passes-lintian.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallTest.DebianPackagePassesLintian
+    PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+endif()
