@@ -100,14 +100,17 @@ json toJson(simdjson::dom::element e) {
         case Type::ARRAY: {
             json list = json::array();
             const simdjson::dom::array items = e.get_array().value_unsafe();
-            for (simdjson::dom::element item : items) list.push_back(toJson(item));
+            json::array_t& entries = *list.get_ptr<json::array_t*>();
+            entries.reserve(items.size());
+            for (simdjson::dom::element item : items) entries.push_back(toJson(item));
             return list;
         }
         case Type::OBJECT: {
             json object = json::object();
             const simdjson::dom::object fields = e.get_object().value_unsafe();
+            json::object_t& members = *object.get_ptr<json::object_t*>();
             for (const simdjson::dom::key_value_pair field : fields)
-                object[std::string(field.key)] = toJson(field.value);
+                members.insert_or_assign(std::string(field.key), toJson(field.value));
             return object;
         }
         case Type::INT64: {
