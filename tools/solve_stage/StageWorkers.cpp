@@ -7,22 +7,21 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace solver {
 
 namespace fs = std::filesystem;
 
-bool StageWorkers::run(int first, int last, const Work& work, std::map<int, nlohmann::json>& rows) const {
-    const int stages = last - first + 1;
-    if (stages <= 0) return true;
+bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map<int, nlohmann::json>& rows) const {
+    const int stages = static_cast<int>(order.size());
+    if (stages == 0) return true;
     const int workers = std::clamp(jobs_, 1, stages);
     const int poolJobs = std::max(1, jobs_ / workers);
     // The stages to do, one number each in a pipe: a read of one is atomic, so
     // every stage goes to exactly one child.
     int queue[2];
     if (::pipe(queue) != 0) return false;
-    for (int n = first; n <= last; ++n) {
+    for (int n : order) {
         if (::write(queue[1], &n, sizeof n) != static_cast<ssize_t>(sizeof n)) {
             ::close(queue[0]);
             ::close(queue[1]);
