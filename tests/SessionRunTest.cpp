@@ -188,8 +188,9 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
 // A black-out stage started under the menu looks, once play begins, as one
 // reached by a win does: dark but for the hand's light, not merely dimmed.
 TEST_F(SessionRunTest, ABlackOutStageStartedUnderTheMenuIsDarkOncePlayBegins) {
-    // The lower left of the play field, away from the hand's light.
-    auto sky = [](const Session& s) { return brightness(s.shot, 30, 530, 170, 700); };
+    // The lower right of the play field, away from the hand's light and from
+    // where stage 3's egg goes (down the ramp to the kicker on the left).
+    auto sky = [](const Session& s) { return brightness(s.shot, 370, 530, 510, 700); };
     Session underMenu = play(at(3, kBlackOutNow), "7.0 down 0.5 0.3\n7.6 up\n", 10.0, Shot{9.5});
     ASSERT_EQ(underMenu.exitCode, 0) << underMenu.err;
     ASSERT_TRUE(underMenu.stageStarts().at(0)["blackOut"].get<bool>());
