@@ -3,17 +3,20 @@
 // bonus eggs in flight. Eggs that fall out of the frame are thrown in again from
 // the top, so every measured frame has all 60 falling, bouncing and touching.
 // Measured with and without drawing the frame off-screen at 540 x 960, and as a
-// cost curve: a frame with 6, 60 and 600 eggs in flight.
+// cost curve: a frame with 6, 60 and 600 eggs in flight through the bonus
+// stage's field.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CostCurve.h"
+#include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
 #include "platform/core/Engine.h"
@@ -46,7 +49,10 @@ struct Game {
     bool ready = false;
     std::string problem = "the scene template is missing";
 
-    Game(bool draw, int count) {
+    // `bonusField`: the eggs fall through the bonus stage's field (its buckets and
+    // flippers, the player's egg and the first stage put away) instead of the
+    // first stage's, without its hands.
+    Game(bool draw, int count, bool bonusField = false) {
         engine::Log::setStderrEnabled(getenv("SUNNYSIDE_BENCH_LOG") != nullptr);
         engine.setHeadless(true);
         engine.random().seed(7);
@@ -72,8 +78,17 @@ struct Game {
         for (int i = 0; i < 600 && !ResourceManager::Instance()->egg; ++i) engine.runFrame(kFrame);
         for (int i = 0; i < 45; ++i) engine.runFrame(kFrame);
         if (!ResourceManager::Instance()->egg) return;
-        problem = "the bonus egg pool gave too few eggs";
         ResourceManager* rm = ResourceManager::Instance();
+        if (bonusField) {
+            problem = "the bonus stage was never made";
+            StageManager* sm = StageManager::Instance();
+            if (!sm || !sm->bonusStage) return;
+            sm->DespawnStage();
+            if (engine::SceneObject* egg = rm->egg.get()) egg->setActive(false);
+            sm->bonusStage->setActive(true);
+            for (int i = 0; i < 15; ++i) engine.runFrame(kFrame);
+        }
+        problem = "the bonus egg pool gave too few eggs";
         for (int i = 0; i < count; ++i) {
             engine::SceneObject* egg = rm->SpawnEgg(spot(i), 0.0f);
             if (egg) eggs.push_back(egg);
@@ -142,24 +157,46 @@ void StartUpHeadlessInProcess(benchmark::State& state) {
 }
 BENCHMARK(StartUpHeadlessInProcess)->Unit(benchmark::kMillisecond);
 
+// What the measured frames with N eggs held besides their time: the pairs of
+// colliders touching (the physics work grows with them, and more than ten times
+// the eggs crowd the picture more than ten times) and the share of physics
+// steps that ran the sweep against fixed shapes.
+struct EggFrames {
+    std::vector<double> touching;
+    std::vector<double> swept;
+};
+std::map<int, EggFrames> eggFrames;
+
 // The median frame with `count` eggs in flight, in microseconds.
 double frameWithEggs(int count) {
-    Game game(false, count);
+    Game game(false, count, true);
     if (!game.ready) return 0;
     for (int i = 0; i < 10; ++i) game.engine.runFrame(kFrame);
     std::vector<double> frames;
     double total = 0;
+    const std::uint64_t steps = game.physics.stepCount(), swept = game.physics.sweptStepCount();
+    EggFrames& seen = eggFrames[count];
     while (frames.size() < 5 || (total < 3e5 && frames.size() < 60)) {
         frames.push_back(benchcurve::medianMicros(1, [&] { game.engine.runFrame(kFrame); }));
         total += frames.back();
+        seen.touching.push_back(static_cast<double>(game.physics.contactCount()));
         game.rethrowFallen();
+    }
+    const std::uint64_t stepped = game.physics.stepCount() - steps;
+    if (stepped > 0) {
+        seen.swept.push_back(static_cast<double>(game.physics.sweptStepCount() - swept) / static_cast<double>(stepped));
     }
     return benchcurve::median(std::move(frames));
 }
 
 void CurveBonusEggsInFlight(benchmark::State& state) {
+    eggFrames.clear();
     benchcurve::report(state, {6, 60, 600}, 3, frameWithEggs);
-    state.SetLabel("a play frame with 6, 60 and 600 bonus eggs in flight");
+    for (auto& [count, seen] : eggFrames) {
+        state.counters["touching@" + std::to_string(count)] = benchcurve::median(seen.touching);
+        state.counters["swept@" + std::to_string(count)] = benchcurve::median(seen.swept);
+    }
+    state.SetLabel("a play frame in the bonus stage's field with 6, 60 and 600 bonus eggs in flight");
 }
 BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -291,6 +291,8 @@ struct TunnelCase {
     engine::BodyType wallType;
     bool bullet;
     bool passes;
+    bool continuous = true;
+    bool companion = false; // another body that asks for the sweep moves meanwhile
 };
 void PrintTo(const TunnelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -308,18 +310,27 @@ TEST_P(FastBodies, BulletsDoNotTunnelThroughThinWalls) {
     Rigidbody& rb = body(egg);
     rb.setGravityScale(0);
     rb.setBullet(c.bullet);
+    rb.setContinuous(c.continuous);
     rb.setVelocity({150, 0});
+    if (c.companion) body(ball("Companion", {0, 10})).setGravityScale(0.1f);
     steps(10);
     EXPECT_EQ(rb.position().x > wallObject->position().x, c.passes) << rb.position().x;
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, FastBodies,
-                         ::testing::Values(TunnelCase{"StaticWall", engine::BodyType::Static, false, false},
-                                           TunnelCase{"KinematicWall", engine::BodyType::Kinematic, false, false},
-                                           TunnelCase{"MovingWallBullet", engine::BodyType::Dynamic, true, false},
-                                           // Shows the scene is fast enough to tunnel without bullet mode.
-                                           TunnelCase{"MovingWallNoBullet", engine::BodyType::Dynamic, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Walls, FastBodies,
+    ::testing::Values(TunnelCase{"StaticWall", engine::BodyType::Static, false, false},
+                      TunnelCase{"KinematicWall", engine::BodyType::Kinematic, false, false},
+                      TunnelCase{"MovingWallBullet", engine::BodyType::Dynamic, true, false},
+                      // Shows the scene is fast enough to tunnel without bullet mode.
+                      TunnelCase{"MovingWallNoBullet", engine::BodyType::Dynamic, false, true},
+                      // A body that needs no sweep is not swept while it moves alone...
+                      TunnelCase{"StaticWallNotContinuous", engine::BodyType::Static, false, true, false},
+                      // ...but is while a moving kinematic body or another body asks for it.
+                      TunnelCase{"KinematicWallNotContinuous", engine::BodyType::Kinematic, false, false, false},
+                      TunnelCase{"StaticWallNotContinuousWithCompanion", engine::BodyType::Static, false, false, false,
+                                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Repeatable runs and the bare simulation

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <simdjson.h>
+
 #include "platform/assets/ResourceStore.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/FieldBounds.h"
@@ -60,9 +62,50 @@ void checkNesting(std::string_view text, int limit) {
     }
 }
 
+// The same value as nlohmann's reader gives for the text `e` was read from: whole
+// numbers that are not negative are unsigned there, and a repeated key keeps its
+// last value.
+json toJson(simdjson::dom::element e) {
+    using Type = simdjson::dom::element_type;
+    switch (e.type()) {
+        case Type::ARRAY: {
+            json list = json::array();
+            const simdjson::dom::array items = e.get_array().value_unsafe();
+            for (simdjson::dom::element item : items) list.push_back(toJson(item));
+            return list;
+        }
+        case Type::OBJECT: {
+            json object = json::object();
+            const simdjson::dom::object fields = e.get_object().value_unsafe();
+            for (const simdjson::dom::key_value_pair field : fields)
+                object[std::string(field.key)] = toJson(field.value);
+            return object;
+        }
+        case Type::INT64: {
+            const std::int64_t n = e.get_int64().value_unsafe();
+            return n >= 0 ? json(static_cast<std::uint64_t>(n)) : json(n);
+        }
+        case Type::UINT64: return json(e.get_uint64().value_unsafe());
+        case Type::DOUBLE: return json(e.get_double().value_unsafe());
+        case Type::STRING: return json(std::string(e.get_string().value_unsafe()));
+        case Type::BOOL: return json(e.get_bool().value_unsafe());
+        case Type::NULL_VALUE: break;
+    }
+    return json(nullptr);
+}
+
 } // namespace
 
 json TemplateLoader::parse(std::string_view text) {
+    // simdjson reads a well-formed file in a fraction of the time, and refuses
+    // lists and objects nested deeper than kMaxNesting as it goes. Whatever it
+    // refuses (a fault, but also what it reads more strictly: a byte-order mark, a
+    // whole number beyond 64 bits) goes to nlohmann's reader, which accepts what it
+    // always did and names the place of a fault.
+    static thread_local simdjson::dom::parser fast;
+    static thread_local const bool ready = fast.allocate(1 << 16, kMaxNesting) == simdjson::SUCCESS;
+    simdjson::dom::element document;
+    if (ready && fast.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) return toJson(document);
     checkNesting(text, kMaxNesting);
     try {
         return json::parse(text.begin(), text.end());

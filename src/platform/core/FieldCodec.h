@@ -5,6 +5,7 @@
 // should be a field kind of its own gets a FieldCodec specialisation with the
 // same four members (kind, load, copy, dump).
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -99,18 +100,30 @@ inline std::string kindOf(const json& v) {
     ctx.fail(where, "expected " + std::string(expected) + ", got " + kindOf(v));
 }
 
-inline std::string at(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
+// The place of a list entry or an object's key below `where`, as a JSON pointer.
+// Made for every value read, so each is one allocation at most.
+inline std::string at(const std::string& where, std::size_t index) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string place;
+    place.reserve(where.size() + 1 + static_cast<std::size_t>(end - digits));
+    place.append(where).append(1, '/').append(digits, end);
+    return place;
+}
 inline std::string at(const std::string& where, std::string_view key) {
-    std::string escaped;
+    std::string place;
+    place.reserve(where.size() + 1 + key.size());
+    place.append(where).append(1, '/');
+    if (key.find_first_of("~/") == std::string_view::npos) return place.append(key);
     for (char c : key) {
         if (c == '~')
-            escaped += "~0";
+            place += "~0";
         else if (c == '/')
-            escaped += "~1";
+            place += "~1";
         else
-            escaped += c;
+            place += c;
     }
-    return where + "/" + escaped;
+    return place;
 }
 
 inline float number(const json& v, const LoadContext& ctx, const std::string& where) {

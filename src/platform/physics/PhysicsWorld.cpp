@@ -696,15 +696,30 @@ void PhysicsWorld::writeBack() {
     }
 }
 
+// The sweep against fixed shapes only ever moves a body that is awake and not
+// static, so without one that asks for it the pass would have nothing to do
+// but sweep the bodies that said they need none.
+bool PhysicsWorld::needsSweep() const {
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+        const auto* rb = reinterpret_cast<const Rigidbody*>(b->GetUserData().pointer);
+        if (!rb || rb->continuous_ || b->GetType() == b2_kinematicBody) return true;
+    }
+    return false;
+}
+
 void PhysicsWorld::stepPhysics(float dt) {
     // Exit events of deactivations since the last delivery (fixed updates).
     deliverEvents();
     pushMovedPlacements();
     holdFrozen();
+    const bool sweep = needsSweep();
+    world_->SetContinuousPhysics(sweep);
     inStep_ = true;
     world_->Step(dt, kVelocityIterations, kPositionIterations);
     inStep_ = false;
     ++steps_;
+    if (sweep) ++sweptSteps_;
     restoreFrozen();
     writeBack();
     for (const StepContact& c : stepContacts_) queueContact(c);

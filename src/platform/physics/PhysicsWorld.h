@@ -115,6 +115,8 @@ public:
     void tapAt(Vec2 screenPosition);
 
     std::uint64_t stepCount() const { return steps_; }
+    // Steps that swept moving bodies against fixed shapes (see Rigidbody::continuous).
+    std::uint64_t sweptStepCount() const { return sweptSteps_; }
     std::size_t bodyCount() const;
     std::size_t contactCount() const;
 
@@ -171,6 +173,7 @@ private:
     void holdFrozen();
     void restoreFrozen();
     void writeBack();
+    bool needsSweep() const;
 
     // Events.
     void onBeginContact(b2Contact* contact);
@@ -200,6 +203,7 @@ private:
     bool inStep_ = false;
     bool delivering_ = false;
     std::uint64_t steps_ = 0;
+    std::uint64_t sweptSteps_ = 0;
     std::uint64_t nextSequence_ = 1;
     std::uint32_t nextColliderId_ = 1;
 };

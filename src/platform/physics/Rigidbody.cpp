@@ -37,6 +37,7 @@ const bool Rigidbody::registered_ =
         .field("angularDamping", &Rigidbody::angularDamping_, {0, 1e4f})
         .field("constraints", &Rigidbody::constraints_)
         .field("bullet", &Rigidbody::bullet_)
+        .field("continuous", &Rigidbody::continuous_)
         .field("startAwake", &Rigidbody::startAwake_);
 
 Rigidbody::~Rigidbody() {

@@ -84,6 +84,15 @@ public:
     bool isBullet() const { return bullet_; }
     void setBullet(bool bullet);
 
+    // Whether steps in which this body moves sweep moving bodies against static
+    // and kinematic shapes (on by default). The sweep is one pass over the whole
+    // world, run in each step where some awake moving body asks for it; a body
+    // that is slow for its size against every shape it meets can do without, so
+    // a step in which only such bodies move skips the pass (they are still swept
+    // in steps where another body asks for it). Kinematic bodies always ask.
+    bool continuous() const { return continuous_; }
+    void setContinuous(bool continuous) { continuous_ = continuous; }
+
     // A sleeping body does not move until something touches it, a force or a
     // velocity is given to it, or code moves it.
     void sleep();
@@ -142,6 +151,7 @@ private:
     float angularDamping_ = 0.05f;
     Constraints constraints_ = FreezeNone;
     bool bullet_ = false;
+    bool continuous_ = true;
     bool startAwake_ = true;
 
     // Kept by the physics world while the body exists.

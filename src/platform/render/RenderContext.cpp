@@ -57,7 +57,7 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     const double angle = std::fmod(static_cast<double>(clockwiseDegrees), 360.0);
     if (std::abs(angle) < 1e-3) {
         if (flip == SDL_FLIP_NONE) {
-            SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
+            if (!copyOpaqueCore(image, dst, tint)) SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
         } else {
             SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
@@ -84,6 +84,33 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
                                     {corner(dst.x, dst.y + dst.h), colour, {u0, v1}}};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, image.texture, vertices, 4, indices, 6);
+}
+
+// A picture drawn untinted, pixel for pixel: its opaque core is copied and
+// only the bands around it are blended, which gives the same pixels in a
+// fraction of the time. Not worth the extra copies for a small core.
+bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const {
+    const TextureCache::Rect& core = image.opaqueCore;
+    if (core.w * core.h < kMinOpaqueCore) return false;
+    if (dst.w != static_cast<float>(image.width) || dst.h != static_cast<float>(image.height)) return false;
+    if (dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y)) return false;
+    if (toByte(tint.r) != 255 || toByte(tint.g) != 255 || toByte(tint.b) != 255 || toByte(tint.a) != 255) return false;
+    auto copy = [&](int x, int y, int w, int h) {
+        if (w <= 0 || h <= 0) return;
+        const SDL_Rect from{x, y, w, h};
+        const SDL_FRect to{dst.x + static_cast<float>(x), dst.y + static_cast<float>(y), static_cast<float>(w),
+                           static_cast<float>(h)};
+        SDL_RenderCopyF(renderer_, image.texture, &from, &to);
+    };
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_NONE);
+    copy(core.x, core.y, core.w, core.h);
+    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+    const int right = core.x + core.w, bottom = core.y + core.h;
+    copy(0, 0, image.width, core.y);
+    copy(0, bottom, image.width, image.height - bottom);
+    copy(0, core.y, core.x, core.h);
+    copy(right, core.y, image.width - right, core.h);
+    return true;
 }
 
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {

@@ -53,7 +53,12 @@ public:
     // A colour multiplied channel by channel.
     static Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+    // The smallest opaque core (pixels) worth copying apart from its picture's edges.
+    static constexpr int kMinOpaqueCore = 256;
+
 private:
+    bool copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const;
+
     SDL_Renderer* renderer_;
     TextureCache& textures_;
     PixelRect picture_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/FontLibrary.h"
 #include "platform/render/SpriteSource.h"
@@ -13,19 +14,78 @@ namespace engine {
 
 namespace {
 
-SDL_Texture* makeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
-    if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+bool isSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The largest rectangle of a 32-bit picture in which every pixel is fully
+// opaque (empty when the picture has no alpha channel or no such pixel): row by
+// row, the run of opaque pixels above each column makes a histogram, whose
+// largest rectangle a stack finds in one sweep.
+TextureCache::Rect findOpaqueCore(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4 || f->Amask == 0) return {};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+    const int w = surface->w;
+    std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0); // one more column of height 0 ends every sweep
+    std::vector<int> stack;
+    stack.reserve(heights.size());
+    TextureCache::Rect best;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            heights[static_cast<std::size_t>(x)] =
+                (row[x] & f->Amask) == f->Amask ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int h = heights[static_cast<std::size_t>(x)];
+            while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= h) {
+                const int top = heights[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (top * (x - left) > best.w * best.h) best = {left, y - top + 1, x - left, top};
+            }
+            stack.push_back(x);
+        }
     }
-    return texture;
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return best;
+}
+
+// A texture of `surface`, blended when drawn. For the software renderer, which
+// works pixel by pixel, the picture is first put in the target's colour order
+// (rasters come as RGBA bytes, targets hold ARGB words), so that drawing needs
+// no reordering, and its opaque core is found, which is then copied instead of
+// blended.
+TextureCache::Image makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bool software) {
+    if (!surface) return {};
+    SDL_Surface* reordered = nullptr;
+    if (software && surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) {
+        reordered = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (reordered) surface = reordered;
+    }
+    TextureCache::Image image;
+    image.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    image.width = surface->w;
+    image.height = surface->h;
+    if (image.texture) {
+        if (software) image.opaqueCore = findOpaqueCore(surface);
+        SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+    }
+    if (reordered) SDL_FreeSurface(reordered);
+    return image;
 }
 
 } // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+TextureCache::Rect TextureCache::opaqueCore(SDL_Surface* surface) { return surface ? findOpaqueCore(surface) : Rect{}; }
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), software_(isSoftware(renderer)) {}
 
 TextureCache::~TextureCache() {
     for (auto& e : sprites_) SDL_DestroyTexture(e.image.texture);
@@ -37,18 +97,16 @@ void TextureCache::beginFrame(bool exact) {
     frameRasterMs_ = 0;
 }
 
-TextureCache::Image TextureCache::insertSprite(const std::string& key, const std::string& file, SDL_Texture* texture,
-                                               int w, int h) {
+TextureCache::Image TextureCache::insertSprite(const std::string& key, const std::string& file, const Image& image) {
     Entry e;
     e.key = key;
     e.file = file;
-    e.image = {texture, w, h};
-    e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+    e.image = image;
+    e.bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
     sprites_.push_front(std::move(e));
     spriteIndex_[key] = sprites_.begin();
     bySource_[file].push_back(sprites_.begin());
     spriteBytes_ += sprites_.front().bytes;
-    const Image image = sprites_.front().image;
     trim();
     return image;
 }
@@ -102,9 +160,9 @@ TextureCache::Image TextureCache::sprite(const SpriteSource& source, int w, int 
             touch(sprites_, it->second);
             return it->second->image;
         }
-        SDL_Texture* texture = makeTexture(renderer_, source.bitmap());
-        if (!texture) return {};
-        return insertSprite(key, file, texture, source.width(), source.height());
+        const Image image = makeTexture(renderer_, source.bitmap(), software_);
+        if (!image) return {};
+        return insertSprite(key, file, image);
     }
     w = std::max(1, w);
     h = std::max(1, h);
@@ -142,15 +200,13 @@ TextureCache::Image TextureCache::rasterSprite(const std::string& key, const std
                                                const std::function<SDL_Surface*()>& draw) {
     const Uint64 begin = SDL_GetPerformanceCounter();
     SDL_Surface* surface = draw();
-    SDL_Texture* texture = makeTexture(renderer_, surface);
-    const int tw = surface ? surface->w : 0;
-    const int th = surface ? surface->h : 0;
+    const Image image = makeTexture(renderer_, surface, software_);
     if (surface) SDL_FreeSurface(surface);
     frameRasterMs_ += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - begin) /
                       static_cast<double>(SDL_GetPerformanceFrequency());
-    if (!texture) return {};
+    if (!image) return {};
     ++rasterCount_;
-    return insertSprite(key, file, texture, tw, th);
+    return insertSprite(key, file, image);
 }
 
 TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, bool bold, int wrapWidth,
@@ -173,13 +229,12 @@ TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, b
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth));
     if (!surface) return {};
-    SDL_Texture* texture = makeTexture(renderer_, surface);
     Entry e;
     e.key = key;
-    e.image = {texture, surface->w, surface->h};
+    e.image = makeTexture(renderer_, surface, software_);
     e.bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4u;
     SDL_FreeSurface(surface);
-    if (!texture) return {};
+    if (!e.image) return {};
     texts_.push_front(std::move(e));
     textIndex_[key] = texts_.begin();
     textBytes_ += texts_.front().bytes;

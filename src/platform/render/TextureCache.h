@@ -32,12 +32,25 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    // Pixels of a texture, origin top left.
+    struct Rect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const Rect&) const = default;
+    };
+
     struct Image {
         SDL_Texture* texture = nullptr;
         int width = 0; // the texture's own pixels
         int height = 0;
+        // The largest rectangle without a see-through pixel (found for the
+        // software renderer only, empty otherwise): it may be copied, not blended.
+        Rect opaqueCore;
         explicit operator bool() const { return texture != nullptr; }
     };
+
+    // The largest rectangle of a 32-bit picture in which every pixel is fully
+    // opaque; empty without an alpha channel or an opaque pixel.
+    static Rect opaqueCore(SDL_Surface* surface);
 
     // A texture for drawing `source` into a box of `w` × `h` pixels.
     Image sprite(const SpriteSource& source, int w, int h);
@@ -85,7 +98,7 @@ private:
     };
     using List = std::list<Entry>;
 
-    Image insertSprite(const std::string& key, const std::string& file, SDL_Texture* texture, int w, int h);
+    Image insertSprite(const std::string& key, const std::string& file, const Image& image);
     // Rasterises with `draw`, counts the time toward this frame's budget and files
     // the texture under `key`, listed for the nearest-size search as `file`.
     Image rasterSprite(const std::string& key, const std::string& file, const std::function<SDL_Surface*()>& draw);
@@ -95,6 +108,7 @@ private:
     void eraseSprite(List::iterator it);
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
     List sprites_;
     List texts_;
     std::unordered_map<std::string, List::iterator> spriteIndex_;
