@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -85,6 +86,37 @@ public:
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
 
+    // The per-frame steps a class overrides, as bits (FixedUpdate, Update,
+    // LateUpdate): the frame loop calls only the components whose class has the
+    // step. Known from the class when it is made by addComponent or by a registered
+    // type; a component made any other way counts as having all three.
+    enum FrameStep : std::uint8_t { FixedUpdate = 1, Update = 2, LateUpdate = 4, AllFrameSteps = 7 };
+    std::uint8_t frameSteps() const { return frameSteps_; }
+    template <class T>
+    static constexpr std::uint8_t frameStepsOf() {
+        static_assert(std::is_base_of_v<Component, T>);
+        // A step the class cannot name from outside is taken as its own.
+        std::uint8_t steps = 0;
+        if constexpr (!requires { &T::fixedUpdate; }) {
+            steps |= FixedUpdate;
+        } else if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) {
+            steps |= FixedUpdate;
+        }
+        if constexpr (!requires { &T::update; }) {
+            steps |= Update;
+        } else if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) {
+            steps |= Update;
+        }
+        if constexpr (!requires { &T::lateUpdate; }) {
+            steps |= LateUpdate;
+        } else if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) {
+            steps |= LateUpdate;
+        }
+        return steps;
+    }
+    // For makers of components that know their class (addComponent, registered types).
+    void setFrameSteps(std::uint8_t steps) { frameSteps_ = steps; }
+
     // Physics events, delivered after the physics step returns (never inside the
     // simulation's own step), on the main thread, to every component of the object
     // that is not destroyed, enabled or not. A handler may do anything a
@@ -118,6 +150,7 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool pendingBatch_ = false; // attached inside an open batch, not woken yet
+    std::uint8_t frameSteps_ = AllFrameSteps;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

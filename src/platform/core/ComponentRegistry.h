@@ -152,14 +152,22 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
         static_assert(std::is_default_constructible_v<T>,
                       "pass a factory for a component without a default constructor");
-        return Definition<T>(
-            add(std::move(name), typeid(T), [] { return std::shared_ptr<Component>(std::make_shared<T>()); }));
+        return Definition<T>(add(std::move(name), typeid(T), [] {
+            auto made = std::make_shared<T>();
+            made->setFrameSteps(Component::frameStepsOf<T>());
+            return std::shared_ptr<Component>(std::move(made));
+        }));
     }
     template <class T, class Factory>
     static Definition<T> define(std::string name, Factory factory) {
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
-        return Definition<T>(add(std::move(name), typeid(T),
-                                 [factory]() { return std::shared_ptr<Component>(std::shared_ptr<T>(factory())); }));
+        return Definition<T>(add(std::move(name), typeid(T), [factory]() {
+            // The factory may make a subclass of T: its steps are its own.
+            auto made = std::shared_ptr<T>(factory());
+            using Made = std::remove_cvref_t<decltype(*factory())>;
+            if (made) made->setFrameSteps(Component::frameStepsOf<Made>());
+            return std::shared_ptr<Component>(std::move(made));
+        }));
     }
 
     // Names for the values of an enumeration that component fields hold.

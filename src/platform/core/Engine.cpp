@@ -134,6 +134,32 @@ void Engine::runStarts() {
     }
 }
 
+// The pass calls the components of the scene's list for the step. The list is
+// the set of live components at the start of the pass: once a call changes the
+// scene's structure (a component added, enabled, disabled or destroyed, an object
+// activated or deactivated), the pass goes on over the scene's components in
+// creation order from the place after the one just called, up to those that
+// were there when the pass began, so a component enabled during the pass still
+// takes its turn if it comes later and one made during the pass waits for the next.
+template <class Call>
+void Engine::runStep(Component::FrameStep step, const char* what, Call call) {
+    const auto& list = scene_.stepComponents(step);
+    const std::uint64_t version = scene_.structureVersion();
+    const std::size_t count = scene_.components().size();
+    for (std::size_t k = 0, n = list.size(); k < n; ++k) {
+        Component* c = list[k].component;
+        // Live and not destroyed: nothing changed since the list was made.
+        if (c->started_) runGuarded(what, [c, &call] { call(c); });
+        if (scene_.structureVersion() == version) continue;
+        for (std::size_t i = list[k].index + 1; i < count && i < scene_.components().size(); ++i) {
+            Component* later = scene_.components()[i];
+            if ((later->frameSteps_ & step) && later->started_ && later->live_ && !later->destroyed_)
+                runGuarded(what, [later, &call] { call(later); });
+        }
+        return;
+    }
+}
+
 void Engine::runFrame(Ticks realStep) {
     Engine* saved = g_current;
     g_current = this;
@@ -166,11 +192,7 @@ void Engine::runFrame(Ticks realStep) {
         time_.physicsAccumulator_ -= kPhysicsStepTicks;
         time_.stepsBegun_ += 1;
         time_.inPhysicsStep_ = true;
-        const auto& comps = scene_.components();
-        for (std::size_t i = 0, n = comps.size(); i < n; ++i) {
-            Component* c = scene_.components()[i];
-            if (c->started_ && c->live_ && !c->destroyed_) runGuarded("fixed update", [c] { c->fixedUpdate(); });
-        }
+        runStep(Component::FixedUpdate, "fixed update", [](Component* c) { c->fixedUpdate(); });
         runPhase(FramePhase::Physics, [](EngineSystem& s) { s.stepPhysics(Time::fixedDeltaTime()); });
         routines_.resumePhysicsStepWaiters();
         time_.inPhysicsStep_ = false;
@@ -180,13 +202,7 @@ void Engine::runFrame(Ticks realStep) {
     runPhase(FramePhase::Input, [](EngineSystem& s) { s.sampleInput(); });
 
     // 3. Per-frame updates.
-    {
-        const auto& comps = scene_.components();
-        for (std::size_t i = 0, n = comps.size(); i < n; ++i) {
-            Component* c = scene_.components()[i];
-            if (c->started_ && c->live_ && !c->destroyed_) runGuarded("update", [c] { c->update(); });
-        }
-    }
+    runStep(Component::Update, "update", [](Component* c) { c->update(); });
 
     // 4. Routines waiting for the frame or for elapsed seconds.
     routines_.resumeFrameAndTimeWaiters();
@@ -195,13 +211,7 @@ void Engine::runFrame(Ticks realStep) {
     runPhase(FramePhase::Advance, [gameDt, realDt](EngineSystem& s) { s.advance(gameDt, realDt); });
 
     // 6. Late updates, deferred destruction, drawing.
-    {
-        const auto& comps = scene_.components();
-        for (std::size_t i = 0, n = comps.size(); i < n; ++i) {
-            Component* c = scene_.components()[i];
-            if (c->started_ && c->live_ && !c->destroyed_) runGuarded("late update", [c] { c->lateUpdate(); });
-        }
-    }
+    runStep(Component::LateUpdate, "late update", [](Component* c) { c->lateUpdate(); });
     scene_.flushDestroyed();
     runPhase(FramePhase::Draw, [](EngineSystem& s) { s.draw(); });
     dropLeftSystems();

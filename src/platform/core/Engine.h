@@ -140,6 +140,9 @@ private:
     template <class Turn>
     void runPhase(FramePhase phase, Turn turn);
     void dropLeftSystems();
+    // Calls `call` on every started live component whose class has `step`.
+    template <class Call>
+    void runStep(Component::FrameStep step, const char* what, Call call);
 
     Time time_;
     RoutineScheduler routines_;

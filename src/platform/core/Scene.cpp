@@ -62,6 +62,21 @@ void Scene::registerComponent(Component* c) {
     structureChanged();
 }
 
+const std::vector<Scene::StepEntry>& Scene::stepComponents(Component::FrameStep step) {
+    if (stepListsVersion_ != structureVersion_) {
+        stepListsVersion_ = structureVersion_;
+        for (auto& list : stepLists_) list.clear();
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (!c->live_ || c->destroyed_) continue;
+            if (c->frameSteps_ & Component::FixedUpdate) stepLists_[0].push_back({c, i});
+            if (c->frameSteps_ & Component::Update) stepLists_[1].push_back({c, i});
+            if (c->frameSteps_ & Component::LateUpdate) stepLists_[2].push_back({c, i});
+        }
+    }
+    return stepLists_[step == Component::FixedUpdate ? 0 : step == Component::Update ? 1 : 2];
+}
+
 void Scene::queueStart(Component* c) {
     c->startQueued_ = true;
     pendingStarts_.push_back(c->ref());
@@ -89,6 +104,7 @@ void Scene::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     auto pending = std::move(batchPending_);
     batchPending_.clear();
+    if (!pending.empty()) structureChanged();
     for (Component* c : pending) c->pendingBatch_ = false;
     for (Component* c : pending) {
         if (!c->destroyed_ && !c->awoken_ && c->object().activeInHierarchy()) c->runAwake();

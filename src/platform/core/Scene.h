@@ -80,11 +80,21 @@ public:
     std::vector<Component*> takePendingStarts();
 
     // Changes whenever a component is added or destroyed, a component is enabled
-    // or disabled, an object's activity in the hierarchy changes or an object gets
-    // a new parent: what decides which components count as live and where they
+    // or disabled (also when a batch closes), an object's activity in the hierarchy
+    // changes or an object gets a new parent: what decides which components count as live and where they
     // sit. Never repeats, not even across scenes, so a value read from one scene
     // never matches another. Lets callers keep answers derived from that state.
     std::uint64_t structureVersion() const { return structureVersion_; }
+
+    // The live components whose class has this frame step, in creation order, each
+    // with its place in components(): what the frame loop calls. Made again on the
+    // first ask after the structure version changed; the reference stays good until
+    // the next ask.
+    struct StepEntry {
+        Component* component;
+        std::size_t index;
+    };
+    const std::vector<StepEntry>& stepComponents(Component::FrameStep step);
 
 private:
     friend class SceneObject;
@@ -111,6 +121,9 @@ private:
     bool anyDestroyed_ = false;
     std::uint64_t nextOrder_ = 1;
     std::uint64_t structureVersion_ = 0;
+    // stepComponents' lists (fixed update, update, late update) and the version they were made at.
+    std::vector<StepEntry> stepLists_[3];
+    std::uint64_t stepListsVersion_ = 0;
 };
 
 } // namespace engine

@@ -97,6 +97,7 @@ public:
     T* addComponent(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        c->setFrameSteps(Component::frameStepsOf<T>());
         attach(std::move(c));
         return raw;
     }
