@@ -24,6 +24,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderSystem.h"
@@ -52,9 +53,11 @@ struct Game {
     // `bonusField`: the eggs fall through the bonus stage's field (its buckets and
     // flippers, the player's egg and the first stage put away) instead of the
     // first stage's, without its hands.
-    Game(bool draw, int count, bool bonusField = false) {
+    // `directStage`: started on that stage at once, as --stage does (no menu).
+    Game(bool draw, int count, bool bonusField = false, int directStage = 0) {
         engine::Log::setStderrEnabled(getenv("SUNNYSIDE_BENCH_LOG") != nullptr);
         engine.setHeadless(true);
+        engine.setDirectStage(directStage);
         engine.random().seed(7);
         engine::setSettings(settings.get());
         store = std::make_unique<engine::ResourceStore>(engine, SUNNYSIDE_BUILD_ASSETS);
@@ -141,6 +144,49 @@ void PlayFrameWith60BonusEggsDrawn(benchmark::State& state) { run(state, true); 
 
 BENCHMARK(PlayFrameWith60BonusEggs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
+
+// A frame of play on the first stage started at once (as --stage 1 does), no
+// bonus eggs: the player drops the egg as the stage's kept script does, and the
+// frames of its fall, its bounces and its rolling are measured; after 4 s of
+// play (before the win) the game is made again. x_real_time: game seconds
+// played per second of frames.
+struct FirstStagePlay {
+    std::unique_ptr<Game> game;
+    int played = 0;
+
+    bool restart() {
+        game.reset();
+        game = std::make_unique<Game>(false, 0, false, 1);
+        if (!game->ready) return false;
+        auto script = engine::InputScript::parseText("0 down 0.50 0.30\n0 up\n", "bench");
+        if (!script.ok() || script.events.size() != 2) return false;
+        auto& input = game->engine.system<engine::Input>();
+        input.pushScriptEvent(script.events[0]);
+        for (int i = 0; i < 4; ++i) game->engine.runFrame(kFrame);
+        input.pushScriptEvent(script.events[1]);
+        game->engine.runFrame(kFrame);
+        played = 0;
+        return true;
+    }
+};
+
+void PlayFrameFirstStage(benchmark::State& state) {
+    FirstStagePlay play;
+    if (!play.restart()) {
+        state.SkipWithError(play.game ? play.game->problem.c_str() : "no game");
+        return;
+    }
+    for (auto _ : state) {
+        play.game->engine.runFrame(kFrame);
+        if (++play.played < 120) continue;
+        state.PauseTiming();
+        if (!play.restart()) state.SkipWithError("the first stage could not be played again");
+        state.ResumeTiming();
+    }
+    state.counters["x_real_time"] =
+        benchmark::Counter(engine::ticksToSeconds(kFrame), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(PlayFrameFirstStage)->Unit(benchmark::kMicrosecond);
 
 // The game's start-up headless, in-process: from the scene template to the
 // play field's pieces loaded and the menu over the live first stage (the
