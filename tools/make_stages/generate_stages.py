@@ -93,6 +93,7 @@ MAGNET_MODULES = {"magnet", "coil", "gate"}
 POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
 HARD = False    # --hard: only stages a win of which takes more than one tap
+ONLY_MODE = None  # --mode: every try of this kind
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -602,6 +603,8 @@ def mode_of(n, rng):
         return "rest"
     if HARD:
         weights = [0.0, 0.0, weights[2] or 0.0, 1.0]
+    if ONLY_MODE:
+        return ONLY_MODE
     return rng.choices(MODES, weights)[0]
 
 
@@ -888,7 +891,8 @@ def drop_alone_wins(game, n, seconds):
     """The drop alone (tapped, held, held to the end), each played out in full:
     an egg that lies still a while may still creep into the pan."""
     scripts = [script_of([DROP_PRESS]), script_of([(0.75, 1.25)]), "0.75 down 0.50 0.30\n"]
-    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=seconds + 2))
+    # Played well past the kept win: a held egg may roll on for a long while.
+    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=max(seconds + 2, PROBE_SECONDS + 4)))
 
 
 def held_crossings(game, n, fixed):
@@ -1414,7 +1418,7 @@ def staircase(tables, lo, hi):
     firsts = sorted({world_range(n)[0] for n in range(lo, hi + 1)})
     for first in firsts:
         _, last = world_range(first)
-        if first < lo or last > hi:
+        if max(first, 25) < lo or last > hi:
             continue
         for kind in ("plain", "water", "magnet"):
             slots = [n for n in range(max(first + 1, 25), last + 1) if stage_kind(n) == kind]
@@ -1461,6 +1465,7 @@ def main():
     ap.add_argument("--redress", action="store_true")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--simple", action="store_true", help="one upper module and a resting catcher, for stages the full search misses")
+    ap.add_argument("--mode", choices=MODES, help="every try of this kind (rest, pass, cup or series)")
     ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
     ap.add_argument("--mirror", action="store_true", help="fill the missing stages with mirrored kept ones of their world")
@@ -1471,9 +1476,10 @@ def main():
     if a.staircase:
         lo, _, hi = a.stages.partition("-")
         return staircase(a.staircase, int(lo), int(hi or lo))
-    global SIMPLE, POOL_SHARE, HARD
+    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE
     SIMPLE = a.simple
     HARD = a.hard
+    ONLY_MODE = a.mode
     if a.pool:
         POOL_SHARE = 1.0
     lo, _, hi = a.stages.partition("-")

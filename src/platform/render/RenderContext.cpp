@@ -113,6 +113,30 @@ bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const Pixel
     return true;
 }
 
+bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
+    if (!software_) return false;
+    if (!(radius > 0) || color.a <= 0) return true;
+    static std::vector<SDL_Rect> rows; // drawing is on the main thread only
+    rows.clear();
+    const int top = static_cast<int>(std::ceil(centre.y - radius - 0.5f));
+    const int bottom = static_cast<int>(std::floor(centre.y + radius - 0.5f));
+    for (int y = top; y <= bottom; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        const float reach = radius * radius - dy * dy;
+        if (reach < 0) continue;
+        const float half = std::sqrt(reach);
+        const int left = static_cast<int>(std::ceil(centre.x - half - 0.5f));
+        const int right = static_cast<int>(std::floor(centre.x + half - 0.5f));
+        if (right >= left) rows.push_back({left, y, right - left + 1, 1});
+    }
+    if (rows.empty()) return true;
+    const SDL_Color c = toSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRects(renderer_, rows.data(), static_cast<int>(rows.size()));
+    return true;
+}
+
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     const SDL_Color c = toSdl(color);

@@ -49,6 +49,11 @@ public:
     void fillConvex(const std::vector<Vec2>& points, Color color) const;
     void fillCircle(Vec2 center, float radius, Color color) const;
     void fillRoundedRect(const PixelRect& rect, float radius, Color color) const;
+    // A disc of the pixels whose centres lie within `radius`, blended in one
+    // call as a rectangle per row: far cheaper than many small triangles in the
+    // software renderer. False for other renderers, which fill triangles
+    // quickly: the caller then draws its own shape.
+    bool fillDisc(Vec2 centre, float radius, Color color) const;
 
     // A colour multiplied channel by channel.
     static Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }

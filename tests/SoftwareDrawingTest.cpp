@@ -1,7 +1,9 @@
-// The software renderer copies the opaque core of a picture and blends only
-// the bands around it. The core must be opaque through and through, as large
-// as the picture allows, and drawing in parts must give exactly the pixels one
-// blended copy of the whole picture gives, wherever the picture lands.
+// Shortcuts of the software renderer. It copies the opaque core of a picture
+// and blends only the bands around it: the core must be opaque through and
+// through, as large as the picture allows, and drawing in parts must give
+// exactly the pixels one blended copy of the whole picture gives, wherever the
+// picture lands. Round particles go as discs of rows: exactly the pixels whose
+// centres lie within the radius, blended in the particle's colour.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -128,6 +130,47 @@ INSTANTIATE_TEST_SUITE_P(Placements, CoreCopyTest,
                                            PlacementCase{"EggInside", "egg", 60, 80, 70, 40},
                                            PlacementCase{"BlockOverTheLeftEdge", "block", 80, 80, -30, 20},
                                            PlacementCase{"BackgroundOverTheCorner", "background", 150, 266, 90, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DiscCase {
+    const char* name;
+    engine::Vec2 centre;
+    float radius;
+};
+void PrintTo(const DiscCase& c, std::ostream* os) { *os << c.name; }
+
+class DiscTest : public ::testing::TestWithParam<DiscCase> {};
+
+TEST_P(DiscTest, CoversThePixelsWhoseCentresLieWithinTheRadius) {
+    const DiscCase& c = GetParam();
+    engine::OffscreenTarget t(40, 30);
+    ASSERT_TRUE(t.valid());
+    SDL_Renderer* r = t.renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 200, 255);
+    SDL_RenderClear(r);
+    engine::RenderContext context(r, t.textures(), {0, 0, 40, 30}, nullptr);
+    ASSERT_TRUE(context.fillDisc(c.centre, c.radius, {1, 0, 0, 0.5f}));
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - c.centre.x, dy = static_cast<float>(y) + 0.5f - c.centre.y;
+            const bool inside = dx * dx + dy * dy <= c.radius * c.radius;
+            const engine::OffscreenTarget::Pixel p = t.pixel(x, y);
+            if (inside) {
+                EXPECT_NEAR(p.r, 128, 1) << x << "," << y;
+                EXPECT_NEAR(p.b, 100, 1) << x << "," << y;
+            } else {
+                EXPECT_EQ(p, (engine::OffscreenTarget::Pixel{0, 0, 200, 255})) << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, DiscTest,
+                         ::testing::Values(DiscCase{"OnAPixelCorner", {20, 15}, 6},
+                                           DiscCase{"OffCentre", {9.3f, 7.8f}, 4.6f},
+                                           DiscCase{"SmallerThanAPixel", {5.5f, 5.5f}, 0.4f},
+                                           DiscCase{"OverTheEdge", {38.2f, 1.5f}, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
