@@ -61,7 +61,9 @@ TEST_F(StageWorkersTest, AStageThatFailsOrKillsItsWorkerIsNotReportedAsWell) {
     };
     for (bool die : {false, true}) {
         std::map<int, nlohmann::json> rows;
-        EXPECT_FALSE(StageWorkers(work_, 2).run({1, 2, 3, 4, 5}, failing(3, die), rows)) << die;
+        std::vector<int> failed;
+        EXPECT_FALSE(StageWorkers(work_, 2).run({1, 2, 3, 4, 5}, failing(3, die), rows, &failed)) << die;
+        EXPECT_EQ(failed, std::vector<int>{3}) << die;
         // What the other stages found is kept all the same.
         for (int n : {1, 2, 4, 5}) EXPECT_EQ(rows.count(n), 1u) << n << " " << die;
         EXPECT_EQ(rows.count(3), die ? 0u : 1u) << die;
