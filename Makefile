@@ -47,9 +47,7 @@ bench: build
 STAGES ?= 1-205
 SOLVE_FLAGS ?=
 stages: build
-	@nice $(BUILD_DIR)/solve_stage --stages $(STAGES) --jobs $(JOBS) $(SOLVE_FLAGS); solved=$$?; \
-	nice $(BUILD_DIR)/solve_stage --measure --stages $(STAGES) --jobs $(JOBS); measured=$$?; \
-	test $$solved -eq 0 -a $$measured -eq 0
+	@nice $(BUILD_DIR)/solve_stage --stages $(STAGES) --jobs $(JOBS) --and-measure $(SOLVE_FLAGS)
 
 # docs/stages.md from docs/stages.json: the contact sheet and the difficulty plot.
 stage-report: build

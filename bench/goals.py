@@ -47,6 +47,8 @@ def main():
     row("stage 1 process, x real time by CPU time (info)", process.get("stage1_game_s_per_cpu_s"), 1000, "higher")
     row("--help / /bin/true, wall (<= 5)", process.get("help_vs_true"), 5, "lower")
     row("--help / /bin/true, CPU time (info)", process.get("help_vs_true_cpu"), 5, "lower")
+    row("windowed start-up to the first MENU state / its floor (<= 1.02)", process.get("menu_windowed_vs_floor"),
+        1.02, "lower")
     row("resident MiB after headless start-up (< 30)", process.get("peak_mib", {}).get("start"), 30, "lower")
     eggs = counters(bench, "CurveBonusEggsInFlight")
     row("frame, 60 bonus eggs / 6 (<= 12)", eggs.get("x60/6"), 12, "lower")

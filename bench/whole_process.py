@@ -7,7 +7,11 @@ Measures, in alternating rounds so every ratio comes from one machine state:
   - a headless run that ends right after start-up (2 game-seconds), with its
     peak resident memory;
   - a headless run of stage 1 to its win with the kept input script;
-  - a headless run of stage 4 to its win followed by the bonus stage.
+  - a headless run of stage 4 to its win followed by the bonus stage;
+  - a windowed start-up to the first MENU state (on the display, or on an Xvfb
+    server of its own when there is none), against its floor: the waits the
+    start-up chain must take, i.e. the game time of that MENU state in a
+    headless run with a fine frame step, where nothing else takes time.
 Reports medians, game-seconds per wall-second, and the ratios. Writes JSON with
 --json FILE for the goals table (bench/goals.py).
 
@@ -20,6 +24,7 @@ import os
 import shutil
 import sqlite3
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -33,6 +38,8 @@ STAGES = os.path.join(SOURCE, "tests", "data", "stages")
 STAGE1_SECONDS = 10.4
 START_SECONDS = 2.0
 BONUS_RUN_SECONDS = 50.0
+# The first MENU state comes about 5.7 s after the start.
+MENU_SECONDS = 6.5
 
 
 def fresh_data(root, stage):
@@ -63,6 +70,53 @@ def run_once(argv):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
+def start_display():
+    """A display for the windowed runs: $DISPLAY, else an Xvfb server of our own
+    (returned so it can be stopped), else None."""
+    if os.environ.get("DISPLAY"):
+        return os.environ["DISPLAY"], None
+    xvfb = shutil.which("Xvfb")
+    if not xvfb:
+        return None, None
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        server.wait()
+        return None, None
+    return ":" + number, server
+
+
+def first_menu_wall(argv, trace, env):
+    """Wall seconds from spawning `argv` to the first MENU state in its trace file."""
+    begin = time.perf_counter()
+    game = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = None
+    text = ""
+    while seen is None and game.poll() is None:
+        if os.path.exists(trace):
+            with open(trace) as f:
+                f.seek(len(text))
+                text += f.read()
+            if '"state":"MENU"' in text:
+                seen = time.perf_counter() - begin
+        time.sleep(0.001)
+    game.wait()
+    return seen
+
+
+def menu_game_time(trace):
+    with open(trace) as f:
+        for line in f:
+            if '"state":"MENU"' in line:
+                return json.loads(line)["t"]
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
@@ -89,11 +143,32 @@ def main():
         "bonus": lambda: headless(4, BONUS_RUN_SECONDS, "Stage4.input"),
     }
     samples = {name: [] for name in cases}
+    menu_walls = []
+    menu_floor = None
+    display, server = start_display()
     try:
         for _ in range(max(1, args.runs)):
             for name, argv in cases.items():
                 samples[name].append(run_once(argv()))
+        if display:
+            floor_trace = os.path.join(root, "floor.jsonl")
+            run_once([game, "--headless", "--frame-dt", "0.001", "--seconds", str(MENU_SECONDS), "--data-dir",
+                      fresh_data(root, 1), "--trace", floor_trace])
+            menu_floor = menu_game_time(floor_trace)
+            env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+            # One data folder for all windowed runs, made by a first untimed run, as a
+            # player's is there at every start but the first.
+            data = fresh_data(root, 1)
+            windowed = [game, "--windowed", "--mute", "--seconds", str(MENU_SECONDS), "--data-dir", data]
+            for i in range(max(1, args.runs) + 1):
+                trace = os.path.join(root, "windowed%d.jsonl" % i)
+                wall = first_menu_wall(windowed + ["--trace", trace], trace, env)
+                if i > 0 and wall is not None:
+                    menu_walls.append(wall)
     finally:
+        if server:
+            server.terminate()
+            server.wait()
         shutil.rmtree(root, ignore_errors=True)
 
     def med(name, i):
@@ -119,6 +194,10 @@ def main():
         "bonus_game_s_per_cpu_s": BONUS_RUN_SECONDS / med("bonus", 1),
         "help_vs_true_cpu": ratio("help", "true", 1),
     }
+    if menu_walls and menu_floor:
+        result["menu_windowed_wall_s"] = statistics.median(menu_walls)
+        result["menu_floor_s"] = menu_floor
+        result["menu_windowed_vs_floor"] = statistics.median(menu_walls) / menu_floor
     print("whole process, medians of %d alternating runs" % args.runs)
     print("  %-44s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
     labels = {
@@ -137,6 +216,11 @@ def main():
     print("  start-up alone                               %.0fx real time" % result["start_game_s_per_wall_s"])
     print("  by CPU time: stage 1 %.0fx, stage 4 + bonus %.0fx, --help / /bin/true %.1fx" %
           (result["stage1_game_s_per_cpu_s"], result["bonus_game_s_per_cpu_s"], result["help_vs_true_cpu"]))
+    if "menu_windowed_vs_floor" in result:
+        print("  windowed start-up to the first MENU state     %.3f s, its floor %.3f s: %.3fx" %
+              (result["menu_windowed_wall_s"], result["menu_floor_s"], result["menu_windowed_vs_floor"]))
+    else:
+        print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:
         with open(args.json, "w") as out:
             json.dump(result, out, indent=1)

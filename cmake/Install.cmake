@@ -120,7 +120,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SUNNYSIDE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SUNNYSIDE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The libraries the game opens on first use (src/platform/libraries) are not seen
+# by the shared-library scan, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "fonts-dejavu-core, libsdl2-image-2.0-0 (>= 2.6.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.16.2)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
@@ -129,7 +132,13 @@ include(CPack)
 # The installed game runs from outside the trees; the package passes lintian.
 add_test(NAME InstallTest.InstalledGameRunsFromItsPrefixAndItsDesktopFilesValidate
   COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed-game-runs.sh ${CMAKE_BINARY_DIR} ${SUNNYSIDE_APP_ID})
-add_test(NAME InstallTest.DebianPackagePassesLintian
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package-passes-lintian.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(InstallTest.InstalledGameRunsFromItsPrefixAndItsDesktopFilesValidate
-  InstallTest.DebianPackagePassesLintian PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+  PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+# A sanitizer build is never packaged: it does without the fortified functions that
+# lintian asks of a package, so the check belongs to the ordinary build only.
+if(NOT SUNNYSIDE_SANITIZE)
+  add_test(NAME InstallTest.DebianPackagePassesLintian
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package-passes-lintian.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstallTest.DebianPackagePassesLintian
+    PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
+endif()

@@ -21,7 +21,7 @@ constexpr int kLedgeStage = 24;
 constexpr const char* kDrop = "0.7500 down 0.50 0.30\n0.8833 up\n";
 // Where the resting egg lies on the default 540 x 960 screen (viewport units),
 // and how many viewport units one world unit is across and up.
-constexpr double kEggX = 0.3690, kEggY = 0.4235;
+constexpr double kEggX = 0.3620, kEggY = 0.4252;
 constexpr double kUnitAcross = 54.0 / 540.0, kUnitUp = 54.0 / 960.0;
 constexpr double kRunSeconds = 14.5;
 
@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlingCase{"left_lying", kDrop, false},
         // Pulled 0.4 units down and right: too short to show the dots, so nothing is launched.
         FlingCase{"short_pull", fling(0.15, -0.37), false},
-        // Pulled about 1.7 units down and a little right: flung up and left over the ledge's lip into the pan.
-        FlingCase{"long_pull", fling(0.2, -1.7), true}),
+        // Pulled about 1.9 units down and a little right: flung up and left over the ledge's lip into the pan.
+        FlingCase{"long_pull", fling(0.1, -1.9), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -157,6 +157,17 @@ TEST_F(ResourceStoreTest, PathsThatCouldLeaveTheStoreAreRefused) {
     EXPECT_EQ(ResourceStore::pathProblem("Prefabs/Particles/Splash1"), "");
 }
 
+// Found files are remembered per kind; a path that held nothing is looked for again.
+TEST_F(ResourceStoreTest, AFileAddedAfterALookupThatFoundNothingIsFoundTheNextTime) {
+    EXPECT_FALSE(store->fileOf("Sprites/late", AssetKind::Sprite).has_value());
+    write("Sprites/late.svg", "<svg/>");
+    EXPECT_EQ(store->fileOf("Sprites/late", AssetKind::Sprite), root / "Sprites/late.svg");
+    EXPECT_EQ(store->fileOf("Sprites/late", AssetKind::Sprite), root / "Sprites/late.svg");
+    EXPECT_FALSE(store->fileOf("Sprites/late", AssetKind::Template).has_value());
+    EXPECT_EQ(store->fileOf("Prefabs/Both", AssetKind::AudioClip), root / "Prefabs/Both.wav");
+    EXPECT_EQ(store->fileOf("Prefabs/Both", AssetKind::Template), root / "Prefabs/Both.json");
+}
+
 TEST_F(ResourceStoreTest, ABrokenTemplateIsReportedOnceAndStaysNotFound) {
     write("Prefabs/Bad.json", "{\"name\": ");
     engine::LogCapture log;

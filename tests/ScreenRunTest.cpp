@@ -439,7 +439,8 @@ TEST_F(ScreenRunTest, ThePlayFieldStandsStillBehindAFullScreenAdvert) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::optional<double> shown, closed;
     for (const json* a : r.of("ad")) {
-        if ((*a)["advert"] != "rewarded") continue;
+        // The network's own lines ("init", "muted") name no advert.
+        if (a->value("advert", "") != "rewarded") continue;
         if ((*a)["event"] == "show" && !shown) shown = (*a)["t"].get<double>();
         if ((*a)["event"] == "close" && !closed) closed = (*a)["t"].get<double>();
     }

@@ -145,7 +145,7 @@ TEST_F(StageCuesRunTest, AStageOfAnotherKindSaysSoWhenPlayBegins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CueRun r =
-            run(data(std::string("data-") + std::to_string(&c - cases), c.settings), coverGone() + 4.0, script(0.5));
+            run(data(std::string("data-") + std::to_string(&c - cases), c.settings), coverGone() + 5.0, script(0.5));
         const auto ingame = r.first("ui_state", "state", "INGAME");
         ASSERT_TRUE(ingame);
         const auto banners = r.of("stage_banner");
@@ -153,12 +153,13 @@ TEST_F(StageCuesRunTest, AStageOfAnotherKindSaysSoWhenPlayBegins) {
             EXPECT_TRUE(banners.empty());
             continue;
         }
-        // Not under the menu at start-up: with play, and gone a little later.
+        // Not under the menu at start-up, nor under the play button's cover, which
+        // fades out over the 0.9 s after play comes: once it is gone, for 2.2 s.
         ASSERT_EQ(banners.size(), 2U);
         EXPECT_EQ((*banners[0])["text"], c.banner);
-        EXPECT_DOUBLE_EQ((*banners[0])["t"].get<double>(), *ingame);
+        EXPECT_NEAR((*banners[0])["t"].get<double>() - *ingame, 0.9, 0.05);
         EXPECT_EQ((*banners[1])["shown"], false);
-        EXPECT_NEAR((*banners[1])["t"].get<double>() - *ingame, 2.2, 0.05);
+        EXPECT_NEAR((*banners[1])["t"].get<double>() - (*banners[0])["t"].get<double>(), 2.2, 0.05);
     }
 }
 

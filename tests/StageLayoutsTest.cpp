@@ -4,6 +4,7 @@
 // fixed water and magnet stages are spread over the worlds instead of bunched.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -67,6 +68,54 @@ TEST_F(StageLayoutsTest, NoTwoStagesShareALayout) {
         ASSERT_FALSE(stage.is_null()) << "Stage" << n << ".json is missing";
         const auto [at, fresh] = seen.emplace(layoutOf(stage).dump(), n);
         EXPECT_TRUE(fresh) << "stage " << n << " has the layout of stage " << at->second;
+    }
+}
+
+// A piece of a stage as the egg meets it: what it is, where, and how it is turned.
+struct Placed {
+    std::string name;
+    double x, y, rotation;
+};
+
+std::vector<Placed> placedPieces(const json& stage) {
+    std::vector<Placed> out;
+    for (const json& child : stage["children"]) {
+        const std::string name = child.value("name", "");
+        if (name == "Backdrop" || name == "Decoration" || name == "Hint" || name == "StartPoint" ||
+            name == "OutOfBounds")
+            continue;
+        const json at = child.value("position", json::array({0.0, 0.0}));
+        out.push_back({name, at[0].get<double>(), at[1].get<double>(), child.value("rotation", 0.0)});
+    }
+    return out;
+}
+
+// Whether stage `a`, seen in a mirror, is stage `b` with other dressing: the
+// drop and the pan swapped left for right, and at least three more pieces.
+bool mirrors(const std::vector<Placed>& a, const std::vector<Placed>& b) {
+    int others = 0;
+    for (const Placed& p : a) {
+        bool found = false;
+        for (const Placed& q : b) {
+            found = found || (p.name == q.name && std::abs(-p.x - q.x) < 0.05 && std::abs(p.y - q.y) < 0.05 &&
+                              std::abs(-p.rotation - q.rotation) < 0.5);
+        }
+        if (p.name == "EndPoint" || p.name == "PanPoint") {
+            if (!found) return false;
+        } else {
+            others += found;
+        }
+    }
+    return others >= 3;
+}
+
+TEST_F(StageLayoutsTest, NoStageIsAnotherSeenInAMirror) {
+    std::vector<std::vector<Placed>> placed;
+    for (const json& stage : stages_) placed.push_back(placedPieces(stage));
+    for (int a = 1; a <= kStages; ++a) {
+        for (int b = a + 1; b <= kStages; ++b) {
+            EXPECT_FALSE(mirrors(placed[a - 1], placed[b - 1])) << "stage " << b << " is stage " << a << " mirrored";
+        }
     }
 }
 

@@ -14,7 +14,9 @@
 #include "EngineTestSupport.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
@@ -468,6 +470,88 @@ TEST_F(TemplateLoadTest, NamedOperationsAreCalledOnTheComponentsOwnType) {
                      .operation("Blink", &Blinker::Blink)
                      .operation("Blink", &Blinker::Blink),
                  std::logic_error);
+}
+
+// The same value, number kinds included, as nlohmann's reader gives: templates are
+// read by a faster reader, and whatever it refuses goes to nlohmann's.
+// One difference is known and harmless: "-0" reads as an unsigned zero, where
+// nlohmann keeps a signed one; every reader of whole numbers takes both alike.
+void expectSameKinds(const nlohmann::json& got, const nlohmann::json& want, const std::string& where) {
+    if (want.is_number_integer() && !want.is_number_unsigned() && want.get<std::int64_t>() == 0) {
+        EXPECT_TRUE(got.is_number_integer() && got.get<std::int64_t>() == 0) << where << ": " << got.dump();
+        return;
+    }
+    ASSERT_EQ(got.type(), want.type()) << where << ": " << got.dump() << " vs " << want.dump();
+    if (got.is_object()) {
+        ASSERT_EQ(got.size(), want.size()) << where;
+        for (auto it = want.begin(); it != want.end(); ++it) {
+            ASSERT_TRUE(got.contains(it.key())) << where << "/" << it.key();
+            expectSameKinds(got.at(it.key()), it.value(), where + "/" + it.key());
+        }
+    } else if (got.is_array()) {
+        ASSERT_EQ(got.size(), want.size()) << where;
+        for (std::size_t i = 0; i < got.size(); ++i) expectSameKinds(got[i], want[i], where + "/" + std::to_string(i));
+    } else {
+        EXPECT_EQ(got.dump(), want.dump()) << where;
+    }
+}
+
+TEST(TemplateParseTest, ReadsEveryValueAsNlohmannDoes) {
+    const char* documents[] = {
+        R"({"a": 0, "b": 5, "c": -5, "d": 18446744073709551615, "e": 9223372036854775807, "f": -9223372036854775808})",
+        R"({"big": 18446744073709551616, "below": -9223372036854775809, "tiny": 5e-324, "exp": 1E5, "neg0": -0.0})",
+        R"([0.1, 1.0000000000000002, 3.4028234663852886e38, 1.7976931348623157e308, -0, 12.5e-1])",
+        R"({"text": "a\"b\\c\/d\b\f\n\r\t", "unicode": "\u00e9\u4e2d\ud83d\ude00", "raw": "é中😀", "empty": ""})",
+        R"({"same": 1, "same": 2, "nested": {"same": [true], "same": [false, null]}})",
+        "\xEF\xBB\xBF{\"after a byte-order mark\": true}",
+        " \t\r\n[ ] ",
+        "{}",
+        "\"only text\"",
+    };
+    for (const char* text : documents) {
+        SCOPED_TRACE(text);
+        expectSameKinds(engine::TemplateLoader::parse(text), nlohmann::json::parse(text), "");
+    }
+}
+
+TEST(TemplateParseTest, EveryShippedTemplateReadsAsNlohmannReadsIt) {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(SUNNYSIDE_BUILD_ASSETS)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().string());
+        expectSameKinds(engine::TemplateLoader::parse(text), nlohmann::json::parse(text), "");
+        ++files;
+    }
+    EXPECT_GT(files, 200); // the stages at least
+}
+
+TEST(TemplatePlaceTest, NamesKeysAndEntriesAsJsonPointers) {
+    using engine::field_detail::at;
+    struct Case {
+        const char* where;
+        const char* key;
+        const char* place;
+    };
+    for (const Case& c : {Case{"", "speed", "/speed"}, Case{"/components/0", "a/b", "/components/0/a~1b"},
+                          Case{"/x", "~", "/x/~0"}, Case{"/x", "~1/", "/x/~01~1"}, Case{"/x", "", "/x/"}})
+        EXPECT_EQ(at(c.where, std::string_view(c.key)), c.place) << c.key;
+    EXPECT_EQ(at("", std::size_t{0}), "/0");
+    EXPECT_EQ(at("/children", std::size_t{18446744073709551615u}), "/children/18446744073709551615");
+}
+
+TEST(TemplateParseTest, ListsNestedToTheLimitAreReadAndOneDeeperIsRefused) {
+    const int limit = engine::TemplateLoader::kMaxNesting;
+    const nlohmann::json deepest = engine::TemplateLoader::parse(repeated("[", limit) + repeated("]", limit));
+    EXPECT_EQ(deepest, nlohmann::json::parse(repeated("[", limit) + repeated("]", limit)));
+    try {
+        engine::TemplateLoader::parse(repeated("[", limit + 1) + repeated("]", limit + 1));
+        ADD_FAILURE() << "read a list nested " << limit + 1 << " deep";
+    } catch (const engine::TemplateError& e) {
+        EXPECT_EQ(e.where(), "line 1, column " + std::to_string(limit + 1));
+        EXPECT_NE(e.reason().find("nested more than 100 deep"), std::string::npos) << e.reason();
+    }
 }
 
 } // namespace

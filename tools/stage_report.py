@@ -65,33 +65,110 @@ def sheets(shots, ws, out_dir):
     return made
 
 
-def plot(rows, out_dir):
-    data = os.path.join(out_dir, "curve.dat")
-    with open(data, "w") as f:
+# One colour per world, in their order.
+COLOURS = ["#4a9a3a", "#3a70c0", "#c07a2a", "#2aa0a0", "#404080", "#8a5a30", "#5a7a3a", "#7090b0", "#b04a3a",
+           "#c03a8a", "#707070", "#9a9a20"]
+
+
+def difficulty(r):
+    return 1.0 - r["winShare"]
+
+
+def plot(rows, ws, out_dir):
+    """curve.png: difficulty, presses and tolerance against the stage number, each
+    world in its own colour with the whole game's running mean over it; worlds.png:
+    one small plot per world over its stage slots, so its staircase shows."""
+    by_world = {}
+    for r in rows:
+        by_world.setdefault(world_of(r["stage"], ws), []).append(r)
+    files = []
+    for i, w in enumerate(ws):
+        data = os.path.join(out_dir, "world%02d.dat" % i)
+        with open(data, "w") as f:
+            for r in by_world.get(w["name"], []):
+                f.write("%d %d %.4f %.4f %d\n" % (r["stage"], r["stage"] - w["first"] + 1, difficulty(r),
+                                                  r["tolerance"], r["presses"]))
+        files.append(data)
+    game = os.path.join(out_dir, "game.dat")
+    with open(game, "w") as f:
+        window = []
         for r in rows:
-            f.write("%d %.4f %.4f %d\n" % (r["stage"], r["winShare"], r["tolerance"], r["presses"]))
-    png = os.path.join(out_dir, "curve.png")
+            window = (window + [difficulty(r)])[-20:]
+            f.write("%d %.4f\n" % (r["stage"], mean(window)))
+
+    def per_world(column, style, extra=""):
+        return ", \\\n     ".join(
+            "'%s' using 1:%d %s with %s lc rgb '%s' %s" % (
+                files[i], column, extra, style, COLOURS[i % len(COLOURS)],
+                "title '%s'" % w["name"] if column == 3 else "notitle")
+            for i, w in enumerate(ws))
+
+    borders = "\n".join("set arrow from %d, graph 0 to %d, graph 1 nohead lc rgb '#bbbbbb' dt 2" %
+                         (w["first"] - 0.5, w["first"] - 0.5) for w in ws[1:])
+    curve = os.path.join(out_dir, "curve.png")
     script = """
-set terminal png size 900,420 font ",10"
-set output '%s'
-set xlabel 'stage'
+set terminal png size 1000,760 font ",10"
+set output '%(png)s'
+set multiplot layout 3,1 margins 0.07,0.86,0.06,0.95 spacing 0,0.07
 set xrange [0:206]
-set ylabel 'share of 200 random plans that win (easier is higher)'
-set yrange [0:1]
-set y2label 'tolerance of the narrowest press (s)'
-set y2range [0:0.65]
-set y2tics
-set ytics nomirror
-set key top right
-set grid xtics
 set xtics 20
-set arrow from first 0, second 0.1 to first 206, second 0.1 nohead lc rgb '#c03030'
-plot '%s' using 1:2 with linespoints pt 7 ps 0.5 lc rgb '#3060c0' title 'win share', \\
-     '%s' using 1:3 axes x1y2 with points pt 5 ps 0.5 lc rgb '#e08020' title 'tolerance (fair at 0.1 s)'
-""" % (png, data, data)
+set grid xtics ytics
+%(borders)s
+set key outside right top box
+set title 'Difficulty: share of 200 random plans that lose (one line per world; black: the last 20 stages on average)'
+set ylabel '1 - win share'
+set yrange [0:1.02]
+plot %(difficulty)s, \\
+     '%(game)s' using 1:2 with lines lw 3 lc rgb '#000000' title 'running mean'
+unset key
+set title 'Presses of the kept winning plan (the drop included)'
+set ylabel 'presses'
+set yrange [0:*]
+set ytics 1
+plot %(presses)s
+set title 'Tolerance of the narrowest press or release; below the red line (0.1 s) a stage is not fair'
+set ylabel 'seconds'
+set xlabel 'stage'
+set yrange [0:0.65]
+set ytics 0.1
+set arrow from 0, 0.1 to 206, 0.1 nohead lc rgb '#c03030' lw 2 front
+plot %(tolerance)s
+unset multiplot
+""" % {"png": curve, "borders": borders, "game": game,
+       "difficulty": per_world(3, "linespoints pt 7 ps 0.6 lw 2"),
+       "presses": per_world(5, "steps lw 2"),
+       "tolerance": per_world(4, "points pt 7 ps 0.7")}
     subprocess.run(["gnuplot"], input=script.encode(), check=True)
-    os.remove(data)
-    return "curve.png"
+
+    worlds_png = os.path.join(out_dir, "worlds.png")
+    cols = 5
+    rows_n = (len(ws) + cols - 1) // cols
+    panels = []
+    for i, w in enumerate(ws):
+        panels.append("""
+set title '%(name)s (%(first)d-)'
+plot '%(data)s' using 2:5 axes x1y2 with steps lw 2 lc rgb '#a0a0a0' notitle, \\
+     '%(data)s' using 2:3 with linespoints pt 7 ps 0.6 lw 2 lc rgb '%(colour)s' notitle
+""" % {"name": w["name"], "first": w["first"], "data": files[i], "colour": COLOURS[i % len(COLOURS)]})
+    script = """
+set terminal png size 1000,%(height)d font ",9"
+set output '%(png)s'
+set multiplot layout %(rows)d,%(cols)d title 'Each world over its stage slots: difficulty (colour, 1 - win share, left axis) and presses of the kept plan (grey, right axis)'
+set xrange [0:%(slots)d]
+set yrange [0:1.05]
+set xtics 5
+set ytics 0.25 nomirror
+set y2range [0:6.3]
+set y2tics 0, 1, 6
+set grid
+%(panels)s
+unset multiplot
+""" % {"height": 260 * rows_n, "png": worlds_png, "rows": rows_n, "cols": cols, "panels": "".join(panels),
+       "slots": max(len(v) for v in by_world.values()) + 1 if by_world else 21}
+    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+    for f in files + [game]:
+        os.remove(f)
+    return "curve.png", "worlds.png"
 
 
 def mean(values):
@@ -106,8 +183,6 @@ def main():
 
     with open(args.table) as f:
         rows = {r["stage"]: r for r in json.load(f)["stages"]}
-    # The measure plays press plans only; a stage whose kept script drags to aim has no
-    # figures yet and is listed as not measured.
     unmeasured = [n for n in range(1, STAGES + 1) if n not in rows]
     if len(unmeasured) == STAGES:
         sys.exit("%s: no figures at all; run solve_stage --measure first" % args.table)
@@ -123,44 +198,62 @@ def main():
             shots = dict(zip(range(1, STAGES + 1),
                              pool.map(lambda n: shoot(game, n, tmp, tmp), range(1, STAGES + 1))))
         made = sheets(shots, ws, out_dir)
-    curve = plot(rows, out_dir)
+    curve, per_world = plot(rows, ws, out_dir)
 
     lines = ["# The 205 stages", "",
              "Written by `tools/stage_report.py` from `docs/stages.json` (which `build/solve_stage --measure` "
              "writes); `make stage-report` makes both again. Do not edit by hand.", "",
-             "![difficulty and tolerance against the stage number](stages/%s)" % curve, "",
-             "The blue line is the share of a fixed budget of 200 random press plans (the drop, then none to "
-             "four flips at random moments) that win the stage: lower is harder. The orange points are the "
-             "tolerance of the kept winning plan: the narrowest window, in seconds, in which one of its presses "
-             "may land and still win (the drop moves the whole plan, a flip moves alone; up to 0.3 s each way). "
-             "Below the red line (0.1 s, three frames) a stage is not fair.", "",
+             "![difficulty, presses and tolerance against the stage number](stages/%s)" % curve, "",
+             "Difficulty is the share of a fixed budget of 200 random plans that lose the stage: the drop, then "
+             "none to four flips at random moments; on a stage with a ledge every other plan drops, flips up to "
+             "twice and then drags the resting egg, pulled 0.6 to 3.5 units in a random direction. Each world has "
+             "its own colour, so the staircase inside a world shows as its own line, and the black line (the mean "
+             "of the last 20 stages) shows the rise across the game. Presses are those of the kept winning plan. "
+             "Tolerance is that plan's narrowest window, in seconds, in which one of its presses (or a drag's "
+             "release or touch-down) may land and still win (the drop moves the whole plan, a flip moves alone; "
+             "up to 0.3 s each way). Below the red line (0.1 s, three frames) a stage is not fair.", "",
+             "![each world over its stage slots](stages/%s)" % per_world, "",
              "## Worlds", "",
-             "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | variants not won "
-             "| not measured (drag-to-aim) |",
-             "|---|---|---|---|---|---|---|---|"]
+             "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | drop alone wins "
+             "| variants not won | drags: least pull change | not measured |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     for name, stages, _ in made:
         rs = [measured[n] for n in stages if n in measured]
         if not rs:
-            lines.append("| %s | %d-%d | - | - | - | - | - | %d |" % (name, stages[0], stages[-1], len(stages)))
+            lines.append("| %s | %d-%d | - | - | - | - | - | - | - | %d |" % (name, stages[0], stages[-1],
+                                                                             len(stages)))
             continue
         unfair = [r["stage"] for r in rs if r["stage"] > 1 and r["tolerance"] < FAIR]
+        alone = [r["stage"] for r in rs if r["stage"] > 1 and r.get("dropAloneWins")]
         lost = [r["stage"] for r in rs if (r["blackOutEligible"] and not r["blackOutWon"]) or
                 (r["stickyEligible"] and not r["stickyWon"])]
-        lines.append("| %s | %d-%d | %.2f | %.3f | %.2f | %d | %d | %d |" % (
+        drags = [d for r in rs for d in r.get("drags", [])]
+        pull = "-"
+        if drags:
+            pull = "%d %% shorter, %d %% longer, %d° turn" % (
+                round(100 * min(d["pullShorter"] for d in drags)), round(100 * min(d["pullLonger"] for d in drags)),
+                round(min(min(d["turnLeftDegrees"], d["turnRightDegrees"]) for d in drags)))
+
+        def listed(ns):
+            return "%d (%s)" % (len(ns), ", ".join(map(str, ns))) if ns else "0"
+
+        lines.append("| %s | %d-%d | %.2f | %.3f | %.2f | %s | %s | %s | %s | %d |" % (
             name, stages[0], stages[-1], mean([r["presses"] for r in rs]), mean([r["winShare"] for r in rs]),
-            min(r["tolerance"] for r in rs), len(unfair), len(lost), len(stages) - len(rs)))
+            min(r["tolerance"] for r in rs), listed(unfair), listed(alone), listed(lost), pull,
+            len(stages) - len(rs)))
     lines += ["", "## Contact sheet", "",
               "Each stage as it starts: the hand waits with the egg, 0.7 s after `sunnyside --stage N`.", ""]
     for name, stages, sheet in made:
         lines += ["### %s (stages %d-%d)" % (name, stages[0], stages[-1]), "", "![%s](stages/%s)" % (name, sheet), ""]
     lines += ["## Every stage", ""]
     if unmeasured:
-        lines += ["Not measured (their kept scripts drag to aim, which the measure does not play yet): %s." %
+        lines += ["Not measured (no kept script of presses and drags): %s." %
                   ", ".join(str(n) for n in unmeasured), ""]
-    lines += [
-              "| stage | world | presses | won at (s) | tolerance (s) | earlier / later (frames per press) | "
-              "random wins | black-out | sticky walls |",
-              "|---|---|---|---|---|---|---|---|---|"]
+    lines += ["A drag is listed as its release's earlier / later frames, and how much shorter and longer (%) and "
+              "how far turned right / left (degrees) its pull may be.", "",
+              "| stage | world | presses | won at (s) | tolerance (s) | earlier / later (frames per press) | drag | "
+              "random wins (drags) | black-out | sticky walls |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
 
     def variant(eligible, won):
         return ("won" if won else "**not won**") if eligible else "-"
@@ -170,10 +263,18 @@ def main():
         tol = "%.2f" % r["tolerance"]
         if r["stage"] > 1 and r["tolerance"] < FAIR:
             tol = "**%s**" % tol
-        lines.append("| %d | %s | %d | %.2f | %s | %s | %d/%d | %s | %s |" % (
-            r["stage"], world_of(r["stage"], ws), r["presses"], r["winTime"], tol, moves, r["randomWins"],
-            r["randomPlans"], variant(r["blackOutEligible"], r["blackOutWon"]),
-            variant(r["stickyEligible"], r["stickyWon"])))
+        if r["stage"] > 1 and r.get("dropAloneWins"):
+            tol += " (drop alone wins)"
+        drag = " ".join("release %d/%d, pull -%d/+%d %%, turn %d/%d°" % (
+            d["releaseEarlierFrames"], d["releaseLaterFrames"], round(100 * d["pullShorter"]),
+            round(100 * d["pullLonger"]), round(d["turnRightDegrees"]), round(d["turnLeftDegrees"]))
+            for d in r.get("drags", [])) or "-"
+        random_wins = "%d/%d" % (r["randomWins"], r["randomPlans"])
+        if r.get("randomDrags"):
+            random_wins += " (%d/%d)" % (r["randomDragWins"], r["randomDrags"])
+        lines.append("| %d | %s | %d | %.2f | %s | %s | %s | %s | %s | %s |" % (
+            r["stage"], world_of(r["stage"], ws), r["presses"], r["winTime"], tol, moves, drag, random_wins,
+            variant(r["blackOutEligible"], r["blackOutWon"]), variant(r["stickyEligible"], r["stickyWon"])))
     with open(os.path.join(ROOT, "docs", "stages.md"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("docs/stages.md")

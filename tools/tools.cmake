@@ -68,3 +68,15 @@ add_dependencies(solve_stage sunnyside_assets)
 # magnets, coils, gates and a ledge.
 add_test(NAME SolveStage.SharedStartPlaysAsAWholeRun
   COMMAND solve_stage --compare --stages 18-24 --jobs 2 --out ${CMAKE_SOURCE_DIR}/tests/data/stages)
+
+# The solver's plans of presses and drags, on their own.
+add_executable(solve_stage_tests ${CMAKE_SOURCE_DIR}/tools/solve_stage/tests/PressPlanTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/solve_stage/PressPlan.cpp)
+target_compile_options(solve_stage_tests PRIVATE ${SUNNYSIDE_WARNINGS})
+target_link_libraries(solve_stage_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(solve_stage_tests DISCOVERY_TIMEOUT 60)
+
+# The same for stages won by a drag to aim: the kept drag, drags near it and
+# random ones.
+add_test(NAME SolveStage.DragsPlayAsAWholeRun
+  COMMAND solve_stage --compare --stages 130-131 --jobs 2 --out ${CMAKE_SOURCE_DIR}/tests/data/stages)

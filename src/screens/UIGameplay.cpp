@@ -56,7 +56,7 @@ void UIGameplay::start() {
 }
 
 void UIGameplay::onEnable() {
-    if (pendingBanner_) playBanner();
+    if (pendingBanner_) bannerRoutine_ = startRoutine(bannerRoutine());
 }
 
 void UIGameplay::onDisable() {
@@ -109,7 +109,7 @@ void UIGameplay::ShowBanner(const std::string& words) {
     HideBanner();
     if (words.empty()) return;
     pendingBanner_ = words;
-    if (object().activeInHierarchy()) playBanner();
+    if (object().activeInHierarchy()) bannerRoutine_ = startRoutine(bannerRoutine());
 }
 
 void UIGameplay::playBanner() {
@@ -123,10 +123,18 @@ void UIGameplay::playBanner() {
     b->setLocalScale(engine::Vec3{0.6f, 0.6f, 1.0f});
     engine::Tweens::scale(b, 1.0f, 0.25f);
     engine().record("stage_banner", {{"text", words}, {"shown", true}});
-    bannerRoutine_ = startRoutine(bannerRoutine());
 }
 
 engine::Routine UIGameplay::bannerRoutine() {
+    // Play that begins from the menu begins under the menu-to-game cover: the banner
+    // waits for the cover to go, so that the player reads it for its whole time.
+    auto coverUp = [this] {
+        const UIManager* ui = engine().scene().findFirst<UIManager>(); // none in a screen's own tests
+        const engine::SceneObject* cover = ui ? ui->menuToGame.get() : nullptr;
+        return cover && cover->activeInHierarchy();
+    };
+    while (coverUp()) co_await engine::nextFrame();
+    playBanner();
     co_await engine::waitSeconds(kBannerSeconds);
     takeBannerDown();
 }

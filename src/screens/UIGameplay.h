@@ -46,7 +46,8 @@ public:
     void onDisable() override;
 
     // The banner for the stage just started: shown when this screen is (at once
-    // if it is up), for kBannerSeconds. An empty text takes any banner away.
+    // if it is up) and the menu-to-game cover is gone, for kBannerSeconds. An
+    // empty text takes any banner away.
     void ShowBanner(const std::string& words);
     // Takes the banner away at once, and one waiting for the screen too.
     void HideBanner();

@@ -46,7 +46,19 @@ HALF_PAN = 0.75             # how far off the pan's middle an egg may cross its 
 X_MAX = 4.3                 # pieces stay inside the frame
 TOP = 3.2                   # above this the buttons sit
 FLIP_HOLD = 0.25            # how long a flip press is held (seconds)
-WINDOW = 2                  # frames a flip may move either way and still win
+WINDOW = 2                  # frames a press may move either way and still win
+PROBE_SECONDS = 16          # how long a probe plays the stage
+# The solver's measure plays a stage for 12 s and tries random taps up to 7.25 s:
+# a kept plan taps by LAST_TAP and wins by WIN_BY, so its win can be measured.
+LAST_TAP = 7.0
+WIN_BY = 11.5
+MEASURED_SECONDS = 12.0
+
+
+def won_in_time(r):
+    """Won, and soon enough for the solver's measure to see it."""
+    return r["won"] and r.get("winTime") is not None and r["winTime"] <= MEASURED_SECONDS - 0.2
+HELD_TO_END = "0.75-%.1f" % (PROBE_SECONDS + 1)  # the drop press held through the whole probe
 
 
 def frame_time(f):
@@ -80,6 +92,8 @@ WORLDS = [
 MAGNET_MODULES = {"magnet", "coil", "gate"}
 POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
+HARD = False    # --hard: only stages a win of which takes more than one tap
+ONLY_MODE = None  # --mode: every try of this kind
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -379,7 +393,8 @@ def gate(b, x, y, toward):
 def cup(b, x, y, toward):
     """A golden kicker under the drop with a stop at its tip: the egg lies in it
     until a tap kicks it on."""
-    pieces = catcher(b, "kicker", x + toward * 0.3, y - 0.4)
+    # Straight under the hand, high up, so the egg does not fall far enough to crack.
+    pieces = catcher(b, "kicker", x + toward * 0.3, min(y + 0.5, 2.6) if not b.pieces else y - 0.4)
     if not pieces or not b.add(pieces):
         return None
     b.cup = True
@@ -476,7 +491,7 @@ class Game:
         subprocess.run([os.path.join(self.build, "make_stages"), "--only", str(n), HAND_DRAWN, path,
                         os.path.join(self.build, "assets")], check=True, stdout=subprocess.DEVNULL)
 
-    def probe(self, n, plans, seconds=16):
+    def probe(self, n, plans, seconds=PROBE_SECONDS):
         path = os.path.join(self.work, "plans.txt")
         with open(path, "w") as f:
             f.write("\n".join(plans) + "\n")
@@ -489,7 +504,7 @@ class Game:
             r["path"] = [(t, x, y - LIFT) for t, x, y in r["path"]]
         return results
 
-    def play_scripts(self, n, scripts, seconds=16):
+    def play_scripts(self, n, scripts, seconds=PROBE_SECONDS):
         """Plays input scripts side by side (drags and all); the egg's path of each."""
         pending = list(enumerate(scripts))
         results = [None] * len(scripts)
@@ -551,7 +566,49 @@ DROP_PRESS = (0.75, 0.8833)
 
 # ---------------------------------------------------------------- one stage
 
-def draft(n, rng):
+def step_of(n):
+    """How hard stage n is meant to be, 0 (a world's first stages) up: each world
+    climbs in steps of five stages, the fifth of each step a breather, and later
+    worlds start higher."""
+    name, first = world_of(n)[:2]
+    i = n - first
+    world_index = [w[0] for w in WORLDS].index(name)
+    step = min(3, i // 5) + world_index // 2
+    if i % 5 == 4:
+        step -= 2
+    return max(0, step)
+
+
+# What a stage of each step asks of the player: its share of catchers the egg
+# rests on, flippers that must hit it in passing, kicker cups (drop, kick, tap)
+# and two catchers in series (drop, tap, tap).
+MODES = ["rest", "pass", "cup", "series"]
+MODE_WEIGHTS = [
+    [1.0, 0.0, 0.0, 0.0],  # 0
+    [0.7, 0.3, 0.0, 0.0],
+    [0.4, 0.4, 0.1, 0.1],
+    [0.3, 0.4, 0.15, 0.15],
+    [0.2, 0.4, 0.2, 0.2],
+    [0.15, 0.45, 0.2, 0.2],
+    [0.1, 0.5, 0.2, 0.2],  # 6 and up
+]
+
+
+def mode_of(n, rng):
+    name, first = world_of(n)[:2]
+    weights = list(MODE_WEIGHTS[min(step_of(n), len(MODE_WEIGHTS) - 1)])
+    if n < 41:
+        weights[2] = 0.0  # kickers come with the kitchen
+    if n == first or SIMPLE:
+        return "rest"
+    if HARD:
+        weights = [0.0, 0.0, weights[2] or 0.0, 1.0]
+    if ONLY_MODE:
+        return ONLY_MODE
+    return rng.choices(MODES, weights)[0]
+
+
+def draft(n, rng, mode="rest"):
     """A layout without its pan: the drop point, the upper modules and the catcher's place."""
     name, first, uppers, catchers, _ = world_of(n)
     kind = stage_kind(n)
@@ -567,6 +624,8 @@ def draft(n, rng):
         count = max(1, count - 1)
     if SIMPLE:
         count = 1
+    if mode == "series":
+        count = min(count, 2)  # room below for two catchers
     choices = list(uppers)
     if kind == "water" and "basin" not in choices:
         choices = ["basin"]
@@ -589,6 +648,9 @@ def draft(n, rng):
         mods[0] = "basin"
     if kind == "magnet" and not MAGNET_MODULES & set(mods):
         mods[-1] = rng.choice([m for m in ("magnet", "coil", "gate") if m in choices] or ["magnet"])
+    if mode == "cup":
+        # The water or the magnet the stage is about, then the cup the egg drops into.
+        mods = [m for m in mods if m == "basin" or m in MAGNET_MODULES][:1] + ["cup"]
     y = rng.uniform(1.6, 2.4)
     toward = -1 if x > 0 else 1
     if rng.random() < 0.3:
@@ -615,7 +677,8 @@ def draft(n, rng):
     # The flipper that must be hit in passing comes once a world has warmed up;
     # its first stages hold the egg on the catcher until the tap.
     resting = [c for c in catchers if c != "flipper"] or ["flipper_stop"]
-    catchers = resting if i < 5 or i % 5 == 4 or SIMPLE else resting * 2 + ["flipper"] * (1 + i // 8)
+    resting = [c for c in resting if c != "ledge"] if mode == "series" else resting
+    catchers = ["flipper"] if mode == "pass" else resting
     layout = {"number": n, "start": start, "end": end, "pan": [30.0, PAN_Y], "pieces": b.pieces}
     if kind == "water":
         layout["water"] = True
@@ -629,7 +692,11 @@ def draft(n, rng):
 def solve_one(game, n, seed, tries=14, log=print):
     for attempt in range(tries):
         rng = random.Random(seed * 100003 + n * 7919 + attempt * 104729)
-        layout, b, stays, catchers = draft(n, rng)
+        mode = mode_of(n, rng)
+        layout, b, stays, catchers = draft(n, rng, mode)
+        if mode == "cup" and not b.cup:
+            log("stage %d try %d: no room for the kicker cup" % (n, attempt))
+            continue
         if layout.get("magnet") and not any(p["kind"] in ("magnet", "coil") for p in layout["pieces"]):
             continue
         if layout.get("water") and not layout.get("_pool") and not any(p["kind"] == "water" for p in layout["pieces"]):
@@ -654,7 +721,7 @@ def solve_one(game, n, seed, tries=14, log=print):
                 last = game.probe(n, [plan_text(fixed)])[0]
                 if last["ending"] != "still":
                     break
-        catch_y = rng.uniform(-4.6, -2.8)
+        catch_y = rng.uniform(-2.2, -1.0) if mode == "series" else rng.uniform(-4.6, -2.8)
         if stays:
             # The spiked ramp holds the egg: the catcher sits under its spikes' end.
             spikes = [p for p in layout["pieces"] if p["kind"] == "spikes"][-1]
@@ -692,6 +759,15 @@ def solve_one(game, n, seed, tries=14, log=print):
                 log("stage %d try %d: the dressing spoiled the win: %s" % (n, attempt, line))
                 continue
             return layout, script, seconds, win_at
+        if mode == "series":
+            if base["ending"] != "still" or not base["path"]:
+                log("stage %d try %d: the egg does not rest on the first catcher" % (n, attempt))
+                continue
+            got = second_catcher(game, n, layout, b, pieces[0], fixed, base, rng, catchers)
+            if not got:
+                log("stage %d try %d: no second catcher takes the flipped egg" % (n, attempt))
+                continue
+            fixed, base, pieces = got
         if base["ending"] == "still" and base["path"]:
             # The egg lies on the catcher: a tap at any moment flings it the same
             # way, so the catcher's strength is what decides where it lands.
@@ -778,16 +854,28 @@ def fling_from_ledge(game, n, layout, fixed, base, log, attempt):
         checks = [pull, (pull[0] * 0.95, pull[1] * 0.95), (pull[0] * 1.05, pull[1] * 1.05)]
         res = game.play_scripts(n, [drag_script(fixed, at, t, p) for p in checks], seconds=t + 8)
         if res[0]["won"] and (res[1]["won"] or res[2]["won"]):
-            break
+            # And when it comes a little earlier or later: the drag alone, or the
+            # whole plan with the drop.
+            presses = fixed + [(t, t + 0.5)]
+            late = game.play_scripts(n, [drag_script(p[:-1], at, p[-1][0], pull) for p in nudged(presses)],
+                                     seconds=t + 8)
+            if all(won_in_time(r) for r in late):
+                break
+            log("stage %d try %d: the fling moved in time does not hold: %s" % (
+                n, attempt, "".join("W" if won_in_time(r) else "." for r in late)))
+            continue
         log("stage %d try %d: the fling does not hold: %s" % (n, attempt, "".join("W" if r["won"] else "." for r in res)))
     else:
         return None
-    drops = game.probe(n, [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)], seconds=16)
+    drops = game.probe(n, [DROP, "0.75-1.25", HELD_TO_END, plan_text(fixed)], seconds=PROBE_SECONDS)
     if any(r["won"] for r in drops):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
     script = drag_script(fixed, at, t, pull)
     win_at = res[0]["winTime"]
+    if t > LAST_TAP or win_at > WIN_BY:
+        log("stage %d try %d: too slow (fling at %.2f s, won at %.2f s)" % (n, attempt, t, win_at))
+        return None
     seconds = math.ceil((win_at + 0.15) * 10) / 10
     won, line = game.replay(n, script, seconds)
     if not won:
@@ -803,12 +891,51 @@ def drop_alone_wins(game, n, seconds):
     """The drop alone (tapped, held, held to the end), each played out in full:
     an egg that lies still a while may still creep into the pan."""
     scripts = [script_of([DROP_PRESS]), script_of([(0.75, 1.25)]), "0.75 down 0.50 0.30\n"]
-    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=seconds + 2))
+    # Played well past the kept win: a held egg may roll on for a long while.
+    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=max(seconds + 2, PROBE_SECONDS + 4)))
 
 
 def held_crossings(game, n, fixed):
-    res = game.probe(n, [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)])
+    res = game.probe(n, [DROP, "0.75-1.25", HELD_TO_END, plan_text(fixed)])
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
+
+
+def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
+    """The egg rests on the first of two catchers in series: tries its strengths
+    until a tap throws the egg down to a place where a second catcher can hold
+    it, and puts that one there. Returns the presses so far (the first tap
+    added), the egg resting on the second catcher, and its pieces."""
+    settled = base["path"][-1][0] - 2.6
+    f = int((settled + 0.4) * FPS)
+    flip = (frame_time(f), frame_time(f) + FLIP_HOLD)
+    if piece.get("drive") == "tween":
+        key, values = "force", [6, 8, 10, 12, 14, 16]
+    else:
+        key, values = "speed", [150, 200, 250, 300, 350, 400]
+    rng.shuffle(values)
+    for v in values:
+        piece[key] = v
+        game.write_template(n, layout)
+        r = game.probe(n, [plan_text(fixed + [flip])])[0]
+        for catch_y in sorted((rng.uniform(-4.8, -3.4) for _ in range(3)), reverse=True):
+            c = crossing([q for q in r["path"] if q[0] > flip[0]], catch_y + 0.6)
+            if not c or abs(c[0]) > 3.8:
+                continue
+            second = catcher(b, rng.choice(kinds), c[0], catch_y)
+            if not second:
+                continue
+            b.pieces.extend(second)
+            layout["pieces"] = b.pieces
+            game.write_template(n, layout)
+            rest = game.probe(n, [plan_text(fixed + [flip])])[0]
+            if rest["ending"] == "still" and rest["path"] and rest["path"][-1][0] > flip[1] + 3.0:
+                return fixed + [flip], rest, second
+            del b.pieces[-len(second):]
+            layout["pieces"] = b.pieces
+            game.write_template(n, layout)
+            break
+    layout["pieces"] = b.pieces
+    return None
 
 
 def tune_catcher(game, n, layout, piece, fixed, base, rng):
@@ -847,7 +974,7 @@ def sweep(game, n, layout, fixed, drop, b, arrive):
     where the egg comes down each time."""
     start_f = int((max(fixed[-1][1] + 0.1, arrive - 0.7)) * FPS)
     flips = [(frame_time(f), frame_time(f) + FLIP_HOLD) for f in range(start_f, start_f + int(2.4 * FPS), 2)]
-    plans = [plan_text(fixed)] + [plan_text(fixed + [fl]) for fl in flips] + ["0.75-1.25", "0.75-17.0"]
+    plans = [plan_text(fixed)] + [plan_text(fixed + [fl]) for fl in flips] + ["0.75-1.25", HELD_TO_END]
     res = game.probe(n, plans)
     drop_x = crossing(drop["path"], PAN_RIM)
     held = [crossing(r["path"], PAN_RIM) for r in res[-2:]]
@@ -936,26 +1063,56 @@ def verify(game, n, layout, fixed, flip, log, attempt):
     return got if isinstance(got, tuple) else None
 
 
+def moved(presses, i, k):
+    """The plan with press i moved k frames; moving the drop (press 0) moves the
+    whole plan, since the flips follow the egg it lets go."""
+    d = k / FPS
+    if i == 0:
+        return [(a + d, b + d) for a, b in presses]
+    return [(a + d, b + d) if j == i else (a, b) for j, (a, b) in enumerate(presses)]
+
+
+def nudged(presses, skip=()):
+    """Every press of the plan moved up to WINDOW frames either way (those of
+    `skip` left out): a player's press is never frame-exact, so each of these
+    must win too."""
+    return [moved(presses, i, k) for i in range(len(presses)) if i not in skip
+            for k in range(-WINDOW, WINDOW + 1) if k]
+
+
 def verify_at(game, n, layout, fixed, flip, log, attempt):
-    """The game itself, pan in place: the flip and its neighbours win; the drop
-    alone (however long it is held), and the presses before the flip without it, do not."""
+    """The game itself, pan in place: the flip and its neighbours win, and so
+    does the whole plan moved with the drop and every earlier press (a kick)
+    moved alone; the drop alone (however long it is held), and the presses
+    before the flip without it, do not."""
     game.write_template(n, layout)
     f0 = int(round(flip[0] * FPS - 0.5))
-    plans = [DROP, "0.75-1.25", "0.75-17.0", plan_text(fixed)]
+    plans = [DROP, "0.75-1.25", HELD_TO_END, plan_text(fixed)]
     for k in range(-WINDOW, WINDOW + 1):
         t = frame_time(f0 + k)
         plans.append(plan_text(fixed + [(t, t + FLIP_HOLD)]))
-    res = game.probe(n, plans, seconds=16)
+    presses = fixed + [(frame_time(f0), frame_time(f0) + FLIP_HOLD)]
+    others = nudged(presses, skip=(len(presses) - 1,))
+    plans += [plan_text(p) for p in others]
+    res = game.probe(n, plans, seconds=PROBE_SECONDS)
     if any(r["won"] for r in res[:4]):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
-    wins = [r["won"] for r in res[4:]]
+    taps = res[4:5 + 2 * WINDOW]
+    wins = [won_in_time(r) for r in taps]
     if not all(wins):
         log("stage %d try %d: the flip window does not hold: %s" % (n, attempt, "".join("W" if w else "." for w in wins)))
         return wins
-    best = res[4 + WINDOW]
+    if not all(won_in_time(r) for r in res[5 + 2 * WINDOW:]):
+        log("stage %d try %d: the plan moved with the drop or the kick does not hold: %s" % (
+            n, attempt, "".join("W" if won_in_time(r) else "." for r in res[5 + 2 * WINDOW:])))
+        return None
+    best = taps[WINDOW]
+    if presses[-1][0] > LAST_TAP or best["winTime"] > WIN_BY:
+        log("stage %d try %d: too slow (last tap at %.2f s, won at %.2f s)" % (
+            n, attempt, presses[-1][0], best["winTime"]))
+        return None
     seconds = math.ceil((best["winTime"] + 0.15) * 10) / 10
-    presses = fixed + [(frame_time(f0), frame_time(f0) + FLIP_HOLD)]
     script = script_of(presses)
     won, line = game.replay(n, script, seconds)
     if not won:
@@ -1203,23 +1360,95 @@ def check(game, results, lo, hi):
 
 
 def collect(results):
+    """The kept stages of the results folder into generated.json, each in its
+    number's place (stages not in the folder stay as they are), and their
+    scripts into the test suite's fixtures."""
     with open(GENERATED) as f:
         gen = json.load(f)
-    hand = len(json.load(open(HAND_DRAWN))["stages"])
-    stages = []
-    n = hand + 1
-    while os.path.exists(os.path.join(results, "Stage%d.json" % n)):
-        with open(os.path.join(results, "Stage%d.json" % n)) as f:
-            stages.append(json.load(f))
+    by_number = {s["number"]: s for s in gen["stages"]}
+    got = []
+    for name in sorted(os.listdir(results)):
+        if not (name.startswith("Stage") and name.endswith(".json")):
+            continue
+        n = int(name[5:-5])
+        with open(os.path.join(results, name)) as f:
+            by_number[n] = json.load(f)
         with open(os.path.join(results, "Stage%d.input" % n)) as f:
             script = f.read()
         with open(os.path.join(FIXTURES, "Stage%d.input" % n), "w") as f:
             f.write(script)
-        n += 1
-    gen["stages"] = stages
+        got.append(n)
+    gen["stages"] = [by_number[n] for n in sorted(by_number)]
     with open(GENERATED, "w") as f:
         f.write(json.dumps(gen, indent=1) + "\n")
-    print("generate_stages: %d generated stages (%d to %d) in %s" % (len(stages), hand + 1, n - 1, GENERATED))
+    print("generate_stages: %d stages (%s) written into %s" % (len(got), " ".join(map(str, sorted(got))), GENERATED))
+
+
+def difficulty(row):
+    """How hard a measured stage is: the share of random press plans that lose,
+    and a little more for every press past the drop and one tap a win needs."""
+    return (1.0 - row["winShare"]) + 0.1 * max(0, row["presses"] - 2)
+
+
+def world_range(n):
+    first = world_of(n)[1]
+    return first, (205 if first == WORLDS[-1][1] else first + 19)
+
+
+def staircase(tables, lo, hi):
+    """Orders the generated stages of each world in stages lo-hi by their
+    measured difficulty (solve_stage --measure tables) into the world's
+    staircase: every stage but the first (which teaches the world's idea) may
+    move, water and magnet stages among the slots of their kind, the easier of
+    them to the slots of lower steps and breathers. Rewrites generated.json and
+    the moved stages' scripts."""
+    rows = {}
+    for path in tables:
+        with open(path) as f:
+            for row in json.load(f)["stages"]:
+                rows[row["stage"]] = row
+    with open(GENERATED) as f:
+        gen = json.load(f)
+    by_number = {s["number"]: s for s in gen["stages"]}
+    scripts = {}
+    for n in by_number:
+        with open(os.path.join(FIXTURES, "Stage%d.input" % n)) as f:
+            scripts[n] = f.read()
+    moves = {}
+    firsts = sorted({world_range(n)[0] for n in range(lo, hi + 1)})
+    for first in firsts:
+        _, last = world_range(first)
+        if max(first, 25) < lo or last > hi:
+            continue
+        for kind in ("plain", "water", "magnet"):
+            slots = [n for n in range(max(first + 1, 25), last + 1) if stage_kind(n) == kind]
+            if any(n not in rows for n in slots):
+                # (a stage won by a drag the measure cannot play stays where it is)
+                print("staircase: world from %d: stages %s not measured, left in place" % (
+                    first, " ".join(str(n) for n in slots if n not in rows)))
+                slots = [n for n in slots if n in rows]
+            slots_by_step = sorted(slots, key=lambda n: (step_of(n), n))
+            layouts_by_ease = sorted(slots, key=lambda n: (difficulty(rows[n]), n))
+            for slot, source in zip(slots_by_step, layouts_by_ease):
+                moves[slot] = source
+    stages = dict(by_number)
+    for slot, source in moves.items():
+        if slot == source:
+            continue
+        layout = json.loads(json.dumps(by_number[source]))
+        layout["number"] = slot
+        stages[slot] = layout
+        lines = scripts[source].splitlines(True)
+        if lines and lines[0].startswith("# Stage %d:" % source):
+            lines[0] = lines[0].replace("# Stage %d:" % source, "# Stage %d:" % slot, 1)
+        with open(os.path.join(FIXTURES, "Stage%d.input" % slot), "w") as f:
+            f.write("".join(lines))
+    gen["stages"] = [stages[n] for n in sorted(stages)]
+    with open(GENERATED, "w") as f:
+        f.write(json.dumps(gen, indent=1) + "\n")
+    moved = sorted(s for s in moves if moves[s] != s)
+    print("staircase: %d stages moved: %s" % (len(moved), " ".join("%d<-%d" % (s, moves[s]) for s in moved)))
+    return 0
 
 
 def main():
@@ -1231,17 +1460,26 @@ def main():
     ap.add_argument("--tries", type=int, default=14)
     ap.add_argument("--results", default=os.path.join(ROOT, "build", "generated-stages"))
     ap.add_argument("--collect", action="store_true")
+    ap.add_argument("--staircase", nargs="+", metavar="TABLE",
+                    help="order each world's stages by the difficulty the measure tables give")
     ap.add_argument("--redress", action="store_true")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--simple", action="store_true", help="one upper module and a resting catcher, for stages the full search misses")
+    ap.add_argument("--mode", choices=MODES, help="every try of this kind (rest, pass, cup or series)")
+    ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
     ap.add_argument("--mirror", action="store_true", help="fill the missing stages with mirrored kept ones of their world")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
         return 0
-    global SIMPLE, POOL_SHARE
+    if a.staircase:
+        lo, _, hi = a.stages.partition("-")
+        return staircase(a.staircase, int(lo), int(hi or lo))
+    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE
     SIMPLE = a.simple
+    HARD = a.hard
+    ONLY_MODE = a.mode
     if a.pool:
         POOL_SHARE = 1.0
     lo, _, hi = a.stages.partition("-")

@@ -5,9 +5,20 @@ namespace solver {
 nlohmann::json AttemptResult::toJson() const {
     nlohmann::json path_ = nlohmann::json::array();
     for (const EggSample& s : path) path_.push_back({s.t, s.x, s.y});
-    return {{"ran", ran},           {"won", won},           {"winTime", winTime}, {"storedStage", storedStage},
-            {"cracks", cracks},     {"dropTime", dropTime}, {"closest", closest}, {"ending", ending},
-            {"blackOut", blackOut}, {"sticky", sticky},     {"path", path_}};
+    return {{"ran", ran},
+            {"won", won},
+            {"winTime", winTime},
+            {"storedStage", storedStage},
+            {"cracks", cracks},
+            {"dropTime", dropTime},
+            {"closest", closest},
+            {"ending", ending},
+            {"blackOut", blackOut},
+            {"sticky", sticky},
+            {"ledge", ledge},
+            {"restOnLedge", restOnLedge},
+            {"restAt", {restX, restY}},
+            {"path", path_}};
 }
 
 AttemptResult AttemptResult::fromJson(const nlohmann::json& j) {
@@ -22,6 +33,12 @@ AttemptResult AttemptResult::fromJson(const nlohmann::json& j) {
     r.ending = j.value("ending", std::string());
     r.blackOut = j.value("blackOut", false);
     r.sticky = j.value("sticky", false);
+    r.ledge = j.value("ledge", false);
+    r.restOnLedge = j.value("restOnLedge", -1.0);
+    if (j.contains("restAt")) {
+        r.restX = j["restAt"][0].get<float>();
+        r.restY = j["restAt"][1].get<float>();
+    }
     for (const auto& s : j.value("path", nlohmann::json::array()))
         r.path.push_back({s[0].get<double>(), s[1].get<float>(), s[2].get<float>()});
     return r;

@@ -25,6 +25,11 @@ struct AttemptResult {
     std::string ending;    // why the run stopped: "win", "crack", "still", "time"
     bool blackOut = false; // the stage was played as a black-out stage
     bool sticky = false;   // the stage was played as a sticky-wall stage
+    bool ledge = false;    // the stage has ground the egg may be flung from
+    // When and where (viewport units) the egg first lay still on such ground;
+    // -1 when it never did.
+    double restOnLedge = -1;
+    float restX = 0, restY = 0;
     std::vector<EggSample> path;
 
     nlohmann::json toJson() const;

@@ -7,7 +7,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/storage/Settings.h"
+#include "playfield/Trajectory.h"
 #include "resources/ResourceManager.h"
 #include "screens/UIManager.h"
 
@@ -19,6 +21,9 @@ namespace {
 constexpr float kStillSpeed = 0.05f;
 // Path samples are kept every few frames.
 constexpr int kSampleEvery = 3;
+// The egg rests on a ledge once it has lain still on it this long (seconds),
+// not at the top of a bounce.
+constexpr double kLedgeRest = 0.2;
 
 } // namespace
 
@@ -58,6 +63,13 @@ void EggWatch::draw() {
             result_.blackOut = gm->blackOutStage;
             result_.sticky = gm->stickyWallStage;
         }
+        // The stage is up by now: does it have ground to fling the egg from?
+        for (const engine::Component* c : scene.components()) {
+            if (!c->isDestroyed() && c->object().activeInHierarchy() && c->object().compareTag("Ground")) {
+                result_.ledge = true;
+                break;
+            }
+        }
     }
     if (!active && eggWasActive_) {
         ++result_.cracks;
@@ -80,6 +92,7 @@ void EggWatch::draw() {
     const engine::Rigidbody* body = rm->playerBody.get();
     const engine::Vec2 v = body ? body->velocity() : engine::Vec2{};
     const bool still = std::hypot(v.x, v.y) < kStillSpeed;
+    if (result_.ledge && result_.restOnLedge < 0) watchLedge(*egg, at, still, now);
     if (!still) {
         stillSince_ = -1;
     } else if (stillSince_ < 0) {
@@ -88,6 +101,21 @@ void EggWatch::draw() {
         result_.ending = "still";
         engine_.quit();
     }
+}
+
+void EggWatch::watchLedge(const engine::SceneObject& egg, const engine::Vec3& at, bool still, double now) {
+    const Trajectory* aim = egg.getComponentInChildren<Trajectory>();
+    const engine::Camera* cam = aim ? aim->cam.get() : nullptr;
+    if (!still || !cam || !aim->isGround) {
+        groundStillSince_ = -1;
+        return;
+    }
+    if (groundStillSince_ < 0) groundStillSince_ = now;
+    if (now - groundStillSince_ < kLedgeRest) return;
+    result_.restOnLedge = groundStillSince_;
+    const engine::Vec3 view = cam->worldToViewport(at);
+    result_.restX = view.x;
+    result_.restY = view.y;
 }
 
 } // namespace solver

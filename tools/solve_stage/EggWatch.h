@@ -2,6 +2,11 @@
 
 #include "AttemptResult.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace engine {
 class Engine;
@@ -28,11 +33,15 @@ public:
     void setLastPress(double t) { rules_.lastPress = t; }
 
 private:
+    // Notes the first moment the egg lies still on ground it may be flung from.
+    void watchLedge(const engine::SceneObject& egg, const engine::Vec3& at, bool still, double now);
+
     engine::Engine& engine_;
     Rules rules_;
     AttemptResult& result_;
     bool eggWasActive_ = false;
     double stillSince_ = -1;
+    double groundStillSince_ = -1;
     double quitAt_ = -1;
     int frame_ = 0;
 };

@@ -131,6 +131,52 @@ std::optional<StageSearch::Found> StageSearch::widestSingleFlip() {
     return best;
 }
 
+std::vector<PressPlan> StageSearch::widerDrags(const PressPlan& kept, std::size_t count) {
+    const auto drag = kept.firstDrag();
+    if (!drag) return {};
+    const int shifts[] = {-6, -3, 0, 3, 6, 9, 12, 15};
+    const double scales[] = {0.85, 1.0, 1.15};
+    const double turns[] = {-8, 0, 8};
+    constexpr int nShift = 8, nScale = 3, nTurn = 3;
+    std::vector<PressPlan> plans;
+    for (int a : shifts) {
+        for (double s : scales) {
+            for (double t : turns) plans.push_back(kept.shifted(*drag, a).pulled(*drag, s, t));
+        }
+    }
+    const std::vector<AttemptResult> results = pool_.run(setup_, plans);
+    auto won = [&](int a, int s, int t) {
+        if (a < 0 || a >= nShift || s < 0 || s >= nScale || t < 0 || t >= nTurn) return false;
+        return results[static_cast<std::size_t>((a * nScale + s) * nTurn + t)].won;
+    };
+    struct Ranked {
+        int neighbours, distance;
+        std::size_t plan;
+    };
+    std::vector<Ranked> ranked;
+    for (int a = 0; a < nShift; ++a) {
+        for (int s = 0; s < nScale; ++s) {
+            for (int t = 0; t < nTurn; ++t) {
+                if (!won(a, s, t)) continue;
+                int around = 0;
+                for (int da = -1; da <= 1; ++da) {
+                    for (int ds = -1; ds <= 1; ++ds) {
+                        for (int dt = -1; dt <= 1; ++dt) around += (da || ds || dt) && won(a + da, s + ds, t + dt);
+                    }
+                }
+                const int distance = std::abs(a - 2) + std::abs(s - 1) + std::abs(t - 1);
+                ranked.push_back({around, distance, static_cast<std::size_t>((a * nScale + s) * nTurn + t)});
+            }
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& x, const Ranked& y) {
+        return x.neighbours != y.neighbours ? x.neighbours > y.neighbours : x.distance < y.distance;
+    });
+    std::vector<PressPlan> best;
+    for (std::size_t i = 0; i < ranked.size() && i < count; ++i) best.push_back(plans[ranked[i].plan]);
+    return best;
+}
+
 std::optional<StageSearch::Found> StageSearch::solve() {
     std::vector<Ranked> ranked;
     const double d = frameTime(kDropFrame);

@@ -38,6 +38,12 @@ public:
     // winning frames. Nothing when no such plan wins.
     std::optional<Found> widestSingleFlip();
 
+    // Drags near the first drag of `kept`: moved earlier and later, pulled
+    // shorter and longer, turned either way. Of those that win, up to `count`,
+    // the ones with the most winning neighbours first (the middle of a wide
+    // patch of wins).
+    std::vector<PressPlan> widerDrags(const PressPlan& kept, std::size_t count);
+
     // The frame of the drop press (the hand is ready just before it), and how
     // many frames after it flips are looked for.
     static int dropFrame();

@@ -7,16 +7,24 @@
 //       --fresh), else searches a winning plan whose every press may move a
 //       frame earlier and later (a window of 0.1 s; --fair R, default 3, makes
 //       R more searches for one; --fair 0 takes the first win and keeps any
-//       winning script), and writes it with the shortest run length that still sees the win ("# seconds S"). Exits 1
-//       when a stage is left unsolved, unfair or won by the drop alone.
+//       winning script), and writes it with the shortest run length that still
+//       sees the win ("# seconds S"). A kept script that drags to aim and wins
+//       unfairly gives way to a wider drag near it (moved, pulled shorter or
+//       longer, turned), if one wins more fairly. Exits 1 when a stage is left
+//       unsolved, unfair or won by the drop alone. --and-measure measures each
+//       stage right after (as --measure does, into --table), reusing what the
+//       search already played.
 //   solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]
-//       Measures the kept scripts: each press's tolerance, the share of 200
-//       random plans that win, and the black-out and sticky-wall variants
-//       (searching a plan for a variant its script does not win); writes the
-//       table FILE (default docs/stages.json).
+//       Measures the kept scripts, taps and drags: each press's tolerance (a
+//       drag's release and touch-down also on their own, and how much its pull
+//       may change), whether the drop alone wins, the share of 200 random plans
+//       that win (random drags among them on a stage with a ledge), and the
+//       black-out and sticky-wall variants (searching a plan for a variant its
+//       script does not win); writes the table FILE (default docs/stages.json).
 //   solve_stage --compare [--stages A-B] [--out DIR]
-//       Plays each stage's kept plan and five random ones from a shared start
-//       and as whole runs, and fails if any outcome differs.
+//       Plays each stage's kept plan, a few plans near its drag and six random
+//       ones (drags among them on a stage with a ledge) from a shared start and
+//       as whole runs, and fails if any outcome differs.
 //   solve_stage --play N "0.75-0.88 2.10-2.40" [--seconds S] [--sticky] [--through-menu]
 //       Plays one plan (press-release pairs in seconds) on stage N and prints
 //       what the egg did, every tenth of a second. "@FILE" instead of the plan
@@ -43,6 +51,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -53,6 +62,7 @@
 #include "PressPlan.h"
 #include "StageMeasure.h"
 #include "StageSearch.h"
+#include "StageWorkers.h"
 
 namespace fs = std::filesystem;
 using namespace solver;
@@ -69,6 +79,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky] [--fresh] [--fair R]\n"
+        "                   [--and-measure [--table FILE]]\n"
         "       solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]\n"
         "       solve_stage --compare [--stages A-B] [--out DIR]\n"
         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
@@ -119,6 +130,18 @@ std::optional<std::string> readText(const fs::path& file) {
     return text.str();
 }
 
+// How long to play a kept script: its "# seconds S" line, and time enough after
+// its last press for a fling from a ledge to land.
+double runSeconds(const std::string& text, const PressPlan& plan) {
+    double seconds = kStageSeconds;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("# seconds ", 0) == 0) seconds = std::max(seconds, std::atof(line.c_str() + 10) + 0.5);
+    }
+    if (plan.firstDrag()) seconds = std::max(seconds, plan.end() + 10);
+    return seconds;
+}
+
 // Whether `plan` wins stage `setup.stage` in a whole run that goes a little past
 // the win; the run's length comes back in `runFor`.
 bool winsAgain(AttemptPool& pool, const StageSetup& setup, const PressPlan& plan, double& runFor,
@@ -132,6 +155,30 @@ bool winsAgain(AttemptPool& pool, const StageSetup& setup, const PressPlan& plan
     std::vector<AttemptResult> whole = pool.runWhole(replay, {plan});
     check = whole.front();
     return check.won && check.storedStage == setup.stage + 1;
+}
+
+// Writes `plan` as the kept script of stage n once it wins again in a whole
+// run; true when it does and is fair.
+bool keepScript(AttemptPool& pool, const StageSetup& setup, int n, const std::string& out, const PressPlan& plan,
+                double tolerance, bool mustBeFair, long before, std::chrono::steady_clock::time_point started,
+                bool sticky) {
+    double runFor = 0;
+    AttemptResult check;
+    if (!winsAgain(pool, setup, plan, runFor, check)) {
+        std::printf("stage %d: the plan %s did not win again in a whole run\n", n, plan.describe().c_str());
+        return false;
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string file = scriptFile(out, n);
+    std::ofstream f(file, std::ios::trunc);
+    f << "# Stage " << n << ": won at " << fixed(check.winTime, 2) << " s with " << plan.presses().size()
+      << " press(es); found by solve_stage in " << (pool.attempts() - before) << " attempts\n";
+    if (sticky) f << "# sticky\n";
+    f << "# seconds " << fixed(runFor, 1) << "\n" << plan.script();
+    std::printf("stage %d: won at %.2f s with %s, tolerance %.2f s (%ld attempts, %.1f s) -> %s\n", n, check.winTime,
+                plan.describe().c_str(), tolerance, pool.attempts() - before, took, file.c_str());
+    std::fflush(stdout);
+    return !mustBeFair || tolerance >= kFairTolerance;
 }
 
 // Solves one stage and keeps its script; true when the stage has a kept
@@ -151,16 +198,40 @@ bool solveStage(AttemptPool& pool, StageSetup setup, int n, const std::string& o
         return false;
     }
     StageMeasure measure(pool, setup, 0);
-    // A kept script that still wins, fairly, stays.
+    // A kept script that still wins, fairly, stays; a kept drag that wins
+    // unfairly makes way for a wider drag near it.
     if (!fresh) {
         if (auto text = readText(scriptFile(out, n))) {
             double runFor = 0;
             AttemptResult check;
             const auto kept = PressPlan::fromScript(*text);
-            if (kept && winsAgain(pool, setup, *kept, runFor, check) &&
-                (n == 1 || fairRounds == 0 || measure.tolerance(*kept) >= kFairTolerance)) {
-                std::printf("stage %d: kept script still wins at %.2f s\n", n, check.winTime);
-                return true;
+            StageSetup keptSetup = setup;
+            if (kept) keptSetup.seconds = runSeconds(*text, *kept);
+            if (kept && winsAgain(pool, keptSetup, *kept, runFor, check)) {
+                StageMeasure keptMeasure(pool, keptSetup, 0);
+                const double t = n == 1 || fairRounds == 0 ? 1.0 : keptMeasure.tolerance(*kept);
+                if (t >= kFairTolerance) {
+                    std::printf("stage %d: kept script still wins at %.2f s\n", n, check.winTime);
+                    return true;
+                }
+                if (kept->firstDrag()) {
+                    StageSearch near(pool, keptSetup, 0, static_cast<unsigned>(n));
+                    std::optional<PressPlan> wider;
+                    double widest = t;
+                    for (const PressPlan& p : near.widerDrags(*kept, 3)) {
+                        const double w = keptMeasure.tolerance(p);
+                        if (w > widest) {
+                            wider = p;
+                            widest = w;
+                        }
+                    }
+                    std::printf("stage %d: the kept drag wins within %.2f s only; %s\n", n, t,
+                                wider ? ("a wider one within " + fixed(widest, 2) + " s").c_str()
+                                      : "no wider drag near it");
+                    if (wider)
+                        return keepScript(pool, keptSetup, n, out, *wider, widest, true, before, started, sticky);
+                    return false;
+                }
             }
         }
     }
@@ -180,33 +251,63 @@ bool solveStage(AttemptPool& pool, StageSetup setup, int n, const std::string& o
             bestTolerance = t;
         }
     }
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!best) {
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("stage %d: no win in %ld attempts (%.1f s)\n", n, pool.attempts() - before, took);
         return false;
     }
-    double runFor = 0;
-    AttemptResult check;
-    if (!winsAgain(pool, setup, best->plan, runFor, check)) {
-        std::printf("stage %d: the plan %s did not win again in a whole run\n", n, best->plan.describe().c_str());
-        return false;
-    }
-    const std::string file = scriptFile(out, n);
-    std::ofstream f(file, std::ios::trunc);
-    f << "# Stage " << n << ": won at " << fixed(check.winTime, 2) << " s with " << best->plan.presses().size()
-      << " press(es); found by solve_stage in " << (pool.attempts() - before) << " attempts\n";
-    if (sticky) f << "# sticky\n";
-    f << "# seconds " << fixed(runFor, 1) << "\n" << best->plan.script();
-    std::printf("stage %d: won at %.2f s with %s, tolerance %.2f s (%ld attempts, %.1f s) -> %s\n", n, check.winTime,
-                best->plan.describe().c_str(), bestTolerance, pool.attempts() - before, took, file.c_str());
-    std::fflush(stdout);
-    return fairRounds == 0 || bestTolerance >= kFairTolerance;
+    return keepScript(pool, setup, n, out, best->plan, bestTolerance, fairRounds > 0, before, started, sticky);
 }
 
-// Measures the kept scripts of stages first..last and writes their figures into
-// the table at `table` (other stages' rows are kept).
-int measureStages(AttemptPool& pool, StageSetup setup, int first, int last, const std::string& out,
-                  const std::string& table, int budget) {
+// Stages first..last, those whose kept script drags to aim first: their
+// attempts play on for a fling and a landing, and there are more of them.
+std::vector<int> slowestFirst(int first, int last, const std::string& out) {
+    std::vector<int> drags, taps;
+    for (int n = first; n <= last; ++n) {
+        const auto text = readText(scriptFile(out, n));
+        const auto plan = text ? PressPlan::fromScript(*text) : std::nullopt;
+        (plan && plan->firstDrag() ? drags : taps).push_back(n);
+    }
+    drags.insert(drags.end(), taps.begin(), taps.end());
+    return drags;
+}
+
+// Measures the kept script of stage n into `row`; true when the stage is won
+// fairly, not by the drop alone, and under its eligible variants.
+bool measureStage(AttemptPool& pool, StageSetup setup, int n, const std::string& out, int budget, nlohmann::json& row) {
+    setup.stage = n;
+    setup.stopEarly = true;
+    const auto text = readText(scriptFile(out, n));
+    const auto plan = text ? PressPlan::fromScript(*text) : std::nullopt;
+    if (!plan) {
+        std::printf("stage %d: no script of presses and drags in %s\n", n, scriptFile(out, n).c_str());
+        return false;
+    }
+    setup.seconds = runSeconds(*text, *plan);
+    StageMeasure measure(pool, setup, budget);
+    const StageFigures f = measure.measure(*plan);
+    row = f.toJson();
+    std::string drags;
+    for (const DragFigures& d : f.drags) {
+        drags += ", drag release -" + std::to_string(d.releaseEarlier) + "/+" + std::to_string(d.releaseLater) +
+                 " frames, pull -" + fixed(d.shorter * 100, 0) + "/+" + fixed(d.longer * 100, 0) + " %, turn " +
+                 fixed(d.turnRight, 0) + "/" + fixed(d.turnLeft, 0) + " deg";
+    }
+    std::printf("stage %d: %s%s, %d press(es), tolerance %.2f s%s, %d of %d random plans win (%d of %d drags)%s%s\n", n,
+                f.won ? "won" : "NOT WON", n > 1 && f.dropAloneWins ? ", WON BY THE DROP ALONE" : "", f.presses,
+                f.tolerance, drags.c_str(), f.randomWins, f.randomPlans, f.randomDragWins, f.randomDrags,
+                f.blackOutEligible ? (f.blackOutWon ? ", black-out won" : ", black-out NOT WON") : "",
+                f.stickyEligible ? (f.stickyWon ? ", sticky walls won" : ", sticky walls NOT WON") : "");
+    std::fflush(stdout);
+    const bool fair = f.won && (n == 1 || (f.tolerance >= kFairTolerance && !f.dropAloneWins));
+    return fair && (!f.blackOutEligible || f.blackOutWon) && (!f.stickyEligible || f.stickyWon);
+}
+
+// Measures the kept scripts of stages first..last side by side and writes
+// their figures into the table at `table` (other stages' rows are kept).
+int measureStages(const StageWorkers& workers, const StageSetup& setup, int first, int last, const std::string& out,
+                  const std::string& table, int budget,
+                  const std::function<bool(AttemptPool&, int)>& solveFirst = nullptr) {
     std::map<int, nlohmann::json> rows;
     if (auto text = readText(table)) {
         try {
@@ -216,36 +317,24 @@ int measureStages(AttemptPool& pool, StageSetup setup, int first, int last, cons
                          e.what());
         }
     }
-    int status = 0;
-    for (int n = first; n <= last; ++n) {
-        setup.stage = n;
-        setup.seconds = kStageSeconds;
-        setup.stopEarly = true;
-        const auto text = readText(scriptFile(out, n));
-        const auto plan = text ? PressPlan::fromScript(*text) : std::nullopt;
-        if (!plan) {
-            std::printf("stage %d: no script of presses in %s\n", n, scriptFile(out, n).c_str());
-            status = 1;
-            continue;
-        }
-        StageMeasure measure(pool, setup, budget);
-        const StageFigures f = measure.measure(*plan);
-        rows[n] = f.toJson();
-        std::printf("stage %d: %s, %d press(es), tolerance %.2f s, %d of %d random plans win%s%s\n", n,
-                    f.won ? "won" : "NOT WON", f.presses, f.tolerance, f.randomWins, f.randomPlans,
-                    f.blackOutEligible ? (f.blackOutWon ? ", black-out won" : ", black-out NOT WON") : "",
-                    f.stickyEligible ? (f.stickyWon ? ", sticky walls won" : ", sticky walls NOT WON") : "");
-        std::fflush(stdout);
-        const bool fair = f.won && (n == 1 || f.tolerance >= kFairTolerance);
-        if (!fair || (f.blackOutEligible && !f.blackOutWon) || (f.stickyEligible && !f.stickyWon)) status = 1;
-    }
+    const bool allWell = workers.run(
+        slowestFirst(first, last, out),
+        [&](AttemptPool& pool, int n, nlohmann::json& row) {
+            const bool solved = !solveFirst || solveFirst(pool, n);
+            return measureStage(pool, setup, n, out, budget, row) && solved;
+        },
+        rows);
+    const int status = allWell ? 0 : 1;
     nlohmann::json all = nlohmann::json::array();
     for (auto& [n, row] : rows) all.push_back(row);
     nlohmann::json doc = {{"about", "Written by solve_stage --measure: per stage, its kept plan's presses and win "
-                                    "time, how many frames each press may come earlier or later and still win "
-                                    "(up to 9), the narrowest press's window of winning moments in seconds "
-                                    "(tolerance), the share of a fixed budget of random plans that win, and whether "
-                                    "the stage, where it may be played as a black-out or sticky-wall stage, is won "
+                                    "time, whether the drop alone wins, how many frames each press may come "
+                                    "earlier or later and still win (up to 9), for each drag also its release and "
+                                    "touch-down alone (frames) and how much shorter, longer (share of the pull) and "
+                                    "turned (degrees) its pull may be, the narrowest of those windows of winning "
+                                    "moments in seconds (tolerance), the share of a fixed budget of random plans "
+                                    "that win (on a stage with a ledge every other one drags), and whether the "
+                                    "stage, where it may be played as a black-out or sticky-wall stage, is won "
                                     "there too."},
                           {"stages", all}};
     fs::create_directories(fs::absolute(table).parent_path());
@@ -262,10 +351,24 @@ int compareStarts(AttemptPool& pool, StageSetup setup, int first, int last, cons
         setup.stage = n;
         setup.seconds = kStageSeconds;
         setup.stopEarly = true;
-        std::vector<PressPlan> plans = StageMeasure::randomPlans(n, 5);
+        std::optional<PressPlan> kept;
         if (auto text = readText(scriptFile(out, n))) {
-            if (auto kept = PressPlan::fromScript(*text)) plans.insert(plans.begin(), *kept);
+            kept = PressPlan::fromScript(*text);
+            if (kept) setup.seconds = runSeconds(*text, *kept);
         }
+        // On a stage with a ledge, random drags too, and the kept drag let go
+        // early, touched down late, pulled longer and turned.
+        const LedgeRest rest = StageMeasure(pool, setup, 0).ledgeRest(kept.value_or(PressPlan()));
+        std::vector<PressPlan> plans = StageMeasure::randomPlans(n, 6, rest);
+        if (kept) {
+            plans.insert(plans.begin(), *kept);
+            if (const auto d = kept->firstDrag()) {
+                for (const PressPlan& p : {kept->released(*d, -3), kept->touchedDown(*d, 3), kept->pulled(*d, 1.1, 0),
+                                           kept->pulled(*d, 1, 6)})
+                    plans.push_back(p);
+            }
+        }
+        for (const PressPlan& p : plans) setup.seconds = std::max(setup.seconds, p.end() + 10);
         const std::vector<AttemptResult> shared = pool.run(setup, plans);
         const std::vector<AttemptResult> whole = pool.runWhole(setup, plans);
         for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -290,7 +393,7 @@ int compareStarts(AttemptPool& pool, StageSetup setup, int first, int last, cons
 int main(int argc, char** argv) {
     int first = 1, last = 205, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
-    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false;
+    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false, andMeasure = false;
     unsigned fairRounds = 3;
     std::string out = "tests/data/stages", planText, table = "docs/stages.json";
     for (int i = 1; i < argc; ++i) {
@@ -313,6 +416,8 @@ int main(int argc, char** argv) {
             compare = true;
         } else if (a == "--measure") {
             measure = true;
+        } else if (a == "--and-measure") {
+            andMeasure = true;
         } else if (a == "--fair") {
             fairRounds = static_cast<unsigned>(std::atoi(value().c_str()));
         } else if (a == "--fresh") {
@@ -407,12 +512,23 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     if (compare) {
         status = compareStarts(pool, setup, first, last, out);
-    } else if (measure) {
-        status = measureStages(pool, setup, first, last, out, table, budget);
+    } else if (measure && !andMeasure) {
+        status = measureStages(StageWorkers(work, jobs), setup, first, last, out, table, budget);
     } else {
-        for (int n = first; n <= last; ++n) {
-            if (!solveStage(pool, setup, n, out, budget, fresh, sticky, fairRounds)) status = 1;
+        auto solve = [&](AttemptPool& stagePool, int n) {
+            return solveStage(stagePool, setup, n, out, budget, fresh, sticky, fairRounds);
+        };
+        if (andMeasure) {
+            status = measureStages(StageWorkers(work, jobs), setup, first, last, out, table, budget, solve);
+            fs::remove_all(work);
+            return status;
         }
+        std::map<int, nlohmann::json> none;
+        const bool allWell = StageWorkers(work, jobs)
+                                 .run(
+                                     slowestFirst(first, last, out),
+                                     [&](AttemptPool& p, int n, nlohmann::json&) { return solve(p, n); }, none);
+        status = allWell ? 0 : 1;
     }
     fs::remove_all(work);
     return status;

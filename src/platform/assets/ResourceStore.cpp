@@ -1,7 +1,10 @@
 #include "platform/assets/ResourceStore.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "platform/assets/Template.h"
@@ -28,6 +31,26 @@ const std::initializer_list<const char*>& extensionsOf(AssetKind kind) {
         case AssetKind::Sprite: break;
     }
     return sprites;
+}
+
+// The whole file in one read: the store reads a few hundred templates at start-up,
+// and a stream's buffers and character-wise copies cost more than the reading.
+bool readWhole(const fs::path& file, std::string& text) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok) text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // a file that shrank while read keeps what was there
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -71,11 +94,17 @@ bool ResourceStore::usable(std::string_view path, const char* what) const {
 }
 
 std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind kind) const {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
+    key.append(path);
+    if (auto it = files_.find(key); it != files_.end()) return it->second;
     if (!pathProblem(path).empty()) return std::nullopt;
     for (const char* ext : extensionsOf(kind)) {
         fs::path file = root_ / (std::string(path) + ext);
         std::error_code ec;
-        if (fs::is_regular_file(file, ec)) return file;
+        if (fs::is_regular_file(file, ec)) {
+            files_.emplace(std::move(key), file);
+            return file;
+        }
     }
     return std::nullopt;
 }
@@ -89,12 +118,8 @@ Template* ResourceStore::findTemplate(std::string_view path) {
 
     std::unique_ptr<Template> made;
     try {
-        std::ifstream in(*file, std::ios::binary);
-        if (!in) throw TemplateError("/", "the file cannot be read");
-        // Read in one go: a character at a time is a tenth of a headless run.
-        std::ostringstream whole;
-        whole << in.rdbuf();
-        const std::string text = std::move(whole).str();
+        std::string text;
+        if (!readWhole(*file, text)) throw TemplateError("/", "the file cannot be read");
         const nlohmann::json document = TemplateLoader::parse(text);
         TemplateLoader loader(*scene_, this);
         SceneObject& root = loader.build(document, file->stem().string());

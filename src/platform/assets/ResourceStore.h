@@ -50,6 +50,8 @@ public:
     const SpriteAsset* findSprite(std::string_view path);
 
     // The file holding the resource at `path` of this kind, if there is one. No parsing.
+    // A file once found is remembered (templates name the same pictures many times);
+    // a path not found is looked for again each time.
     std::optional<std::filesystem::path> fileOf(std::string_view path, AssetKind kind) const;
 
     // Why `path` may not name a resource ("" when it may): it must be relative,
@@ -64,6 +66,8 @@ private:
     std::unique_ptr<Scene> scene_;
     // A null entry: the file was broken and has been reported.
     std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
+    // Kind digit + resource path -> its file.
+    mutable std::unordered_map<std::string, std::filesystem::path> files_;
     std::unordered_map<std::string, std::unique_ptr<AudioClipAsset>> clips_;
     std::unordered_map<std::string, std::unique_ptr<SpriteAsset>> sprites_;
 };

@@ -18,25 +18,31 @@ std::string numberText(float value) {
 
 } // namespace
 
+bool FieldBounds::holds(float value) const { return std::isfinite(value) && value >= min && value <= max; }
+
 void FieldBounds::check(float value, const LoadContext& ctx, const std::string& where) const {
-    if (std::isfinite(value) && value >= min && value <= max) return;
+    if (holds(value)) return;
     ctx.fail(where,
              "must be a number from " + numberText(min) + " to " + numberText(max) + ", got " + numberText(value));
 }
 
+// The place of a component is named only when it is out of bounds: checks run for
+// every value of every template read.
 void FieldBounds::check(const Vec2& value, const LoadContext& ctx, const std::string& where) const {
-    check(value.x, ctx, where + "/0");
-    check(value.y, ctx, where + "/1");
+    if (!holds(value.x)) check(value.x, ctx, where + "/0");
+    if (!holds(value.y)) check(value.y, ctx, where + "/1");
 }
 
 void FieldBounds::check(const Vec3& value, const LoadContext& ctx, const std::string& where) const {
-    check(value.x, ctx, where + "/0");
-    check(value.y, ctx, where + "/1");
-    check(value.z, ctx, where + "/2");
+    if (!holds(value.x)) check(value.x, ctx, where + "/0");
+    if (!holds(value.y)) check(value.y, ctx, where + "/1");
+    if (!holds(value.z)) check(value.z, ctx, where + "/2");
 }
 
 void FieldBounds::check(const std::vector<Vec2>& values, const LoadContext& ctx, const std::string& where) const {
-    for (std::size_t i = 0; i < values.size(); ++i) check(values[i], ctx, where + "/" + std::to_string(i));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!holds(values[i].x) || !holds(values[i].y)) check(values[i], ctx, where + "/" + std::to_string(i));
+    }
 }
 
 } // namespace engine

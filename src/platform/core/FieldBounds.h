@@ -16,6 +16,8 @@ struct FieldBounds {
     float min;
     float max;
 
+    // Whether `value` is finite and in [min, max].
+    bool holds(float value) const;
     void check(float value, const LoadContext& ctx, const std::string& where) const;
     void check(const Vec2& value, const LoadContext& ctx, const std::string& where) const;
     void check(const Vec3& value, const LoadContext& ctx, const std::string& where) const;

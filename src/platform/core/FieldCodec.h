@@ -5,6 +5,7 @@
 // should be a field kind of its own gets a FieldCodec specialisation with the
 // same four members (kind, load, copy, dump).
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -99,23 +100,43 @@ inline std::string kindOf(const json& v) {
     ctx.fail(where, "expected " + std::string(expected) + ", got " + kindOf(v));
 }
 
-inline std::string at(const std::string& where, std::size_t index) { return where + "/" + std::to_string(index); }
+// The place of a list entry or an object's key below `where`, as a JSON pointer.
+// Made for every value read, so each is one allocation at most.
+inline std::string at(const std::string& where, std::size_t index) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string place;
+    place.reserve(where.size() + 1 + static_cast<std::size_t>(end - digits));
+    place.append(where).append(1, '/').append(digits, end);
+    return place;
+}
 inline std::string at(const std::string& where, std::string_view key) {
-    std::string escaped;
+    std::string place;
+    place.reserve(where.size() + 1 + key.size());
+    place.append(where).append(1, '/');
+    if (key.find_first_of("~/") == std::string_view::npos) return place.append(key);
     for (char c : key) {
         if (c == '~')
-            escaped += "~0";
+            place += "~0";
         else if (c == '/')
-            escaped += "~1";
+            place += "~1";
         else
-            escaped += c;
+            place += c;
     }
-    return where + "/" + escaped;
+    return place;
 }
 
 inline float number(const json& v, const LoadContext& ctx, const std::string& where) {
     if (!v.is_number()) mismatch(ctx, where, "a number", v);
     return static_cast<float>(v.get<double>());
+}
+
+// Entry `i` of the list `v` at `where` as a number; the entry's place is made only
+// when it is not a number.
+inline float numberAt(const json& v, std::size_t i, const LoadContext& ctx, const std::string& where) {
+    const json& entry = v[i];
+    if (!entry.is_number()) mismatch(ctx, at(where, i), "a number", entry);
+    return static_cast<float>(entry.get<double>());
 }
 
 // {"ref": "Body/Wheel"} or, for components, {"ref": "Body/Wheel", "component": "HingeJoint"}.
@@ -296,8 +317,7 @@ struct FieldCodec<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
     static void load(Vec2& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
         if (!v.is_array() || v.size() != 2) field_detail::mismatch(ctx, where, "[x, y]", v);
-        out = {field_detail::number(v[0], ctx, field_detail::at(where, 0)),
-               field_detail::number(v[1], ctx, field_detail::at(where, 1))};
+        out = {field_detail::numberAt(v, 0, ctx, where), field_detail::numberAt(v, 1, ctx, where)};
     }
     static void copy(const Vec2& from, Vec2& to, const CopyContext&) { to = from; }
     static nlohmann::json dump(const Vec2& value, const DumpContext&) {
@@ -311,9 +331,8 @@ struct FieldCodec<Vec3> {
     static void load(Vec3& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
         if (!v.is_array() || (v.size() != 2 && v.size() != 3))
             field_detail::mismatch(ctx, where, "[x, y] or [x, y, z]", v);
-        out = {field_detail::number(v[0], ctx, field_detail::at(where, 0)),
-               field_detail::number(v[1], ctx, field_detail::at(where, 1)),
-               v.size() == 3 ? field_detail::number(v[2], ctx, field_detail::at(where, 2)) : 0.0f};
+        out = {field_detail::numberAt(v, 0, ctx, where), field_detail::numberAt(v, 1, ctx, where),
+               v.size() == 3 ? field_detail::numberAt(v, 2, ctx, where) : 0.0f};
     }
     static void copy(const Vec3& from, Vec3& to, const CopyContext&) { to = from; }
     static nlohmann::json dump(const Vec3& value, const DumpContext&) {
@@ -336,7 +355,7 @@ struct FieldCodec<Color> {
         if (!v.is_array() || (v.size() != 3 && v.size() != 4)) field_detail::mismatch(ctx, where, expected, v);
         float ch[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < v.size(); ++i) {
-            ch[i] = field_detail::number(v[i], ctx, field_detail::at(where, i));
+            ch[i] = field_detail::numberAt(v, i, ctx, where);
             if (ch[i] < 0 || ch[i] > 1)
                 ctx.fail(field_detail::at(where, i), "a colour channel must lie between 0 and 1");
         }

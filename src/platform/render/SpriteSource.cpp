@@ -55,7 +55,47 @@ int svgPixelLength(const std::string& tag, const char* name) {
     return std::stoi(digits);
 }
 
+// An SVG text rasterised by SDL_image at the picture's own size; null when it
+// cannot be drawn.
+[[gnu::noinline]] SDL_Surface* naturalSvgSurface(const std::string& text) {
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* surface = IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    return surface;
+}
+
+// The size the rasteriser works out for an SVG whose tag does not say it plainly;
+// false (with SDL_image's error set) when it cannot draw the file.
+[[gnu::noinline]] bool measureUnsizedSvg(const std::string& text, int& width, int& height) {
+    SDL_Surface* natural = naturalSvgSurface(text);
+    const bool drawable = natural && natural->w > 0 && natural->h > 0;
+    if (drawable) {
+        width = natural->w;
+        height = natural->h;
+    }
+    if (natural) SDL_FreeSurface(natural);
+    return drawable;
+}
+
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SUNNYSIDE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUNNYSIDE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef SUNNYSIDE_LEAK_CHECKED
+// SDL_image 2.6.3 (Debian 12) keeps the 16-byte parsed picture it made when an SVG
+// parses to a size of zero and then refuses it without freeing it. That happens
+// only in measureUnsizedSvg, once per such file (a file that fails is not tried
+// again), so the leak checker is told to pass over it there. A frame-pointer stack
+// taken inside SDL names the caller of the function that called SDL_image, hence
+// the two functions above.
+extern "C" const char* __lsan_default_suppressions() { return "leak:measureUnsizedSvg\n"; }
+#endif
 
 bool SpriteSource::svgSizeFromTag(const std::string& svg, int& width, int& height) {
     std::size_t open = svg.find("<svg");
@@ -95,17 +135,10 @@ std::shared_ptr<SpriteSource> SpriteSource::load(const std::filesystem::path& fi
         // rasterised only when drawn. Any other way of giving the size is left
         // to the rasteriser to work out.
         if (svgSizeFromTag(source->svgText_, source->width_, source->height_)) return source;
-        SDL_RWops* rw = SDL_RWFromConstMem(source->svgText_.data(), static_cast<int>(source->svgText_.size()));
-        SDL_Surface* natural = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (!natural || natural->w <= 0 || natural->h <= 0) {
+        if (!measureUnsizedSvg(source->svgText_, source->width_, source->height_)) {
             Log::error("Sprite file is not a drawable SVG: " + file.string() + " (" + IMG_GetError() + ")");
-            if (natural) SDL_FreeSurface(natural);
             return nullptr;
         }
-        source->width_ = natural->w;
-        source->height_ = natural->h;
-        SDL_FreeSurface(natural);
         return source;
     }
     SDL_Surface* image = toRgba(IMG_Load(file.string().c_str()));

@@ -46,7 +46,6 @@ std::string sizeText(std::size_t bytes) {
 } // namespace
 
 CurlHttpClient::CurlHttpClient(Engine& engine, Settings settings) : engine_(engine), settings_(settings) {
-    startCurl();
     engine_.join(kSlot, *this);
 }
 
@@ -80,6 +79,9 @@ void CurlHttpClient::get(const std::string& url, Done done) {
         answered_.push_back(&r);
         return;
     }
+    // curl (and the libraries it brings) is loaded and started with the first
+    // download, on this thread, so a run that downloads nothing never loads it.
+    startCurl();
     r.thread = std::thread([this, &r] { perform(r); });
 }
 
