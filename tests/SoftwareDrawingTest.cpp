@@ -8,13 +8,16 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/SpriteSource.h"
 #include "platform/render/TextureCache.h"
@@ -114,15 +117,23 @@ TEST_P(CoreCopyTest, DrawsThePixelsOfOneBlendedCopy) {
     const TextureCache::Rect& core = a.opaqueCore;
     ASSERT_GE(core.w * core.h, engine::RenderContext::kMinOpaqueCore) << "a core large enough to be copied apart";
 
-    paintBackdrop(parts);
-    paintBackdrop(whole);
-    engine::RenderContext context(parts.renderer(), parts.textures(), {0, 0, 200, 160}, nullptr);
-    const engine::PixelRect dst{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w),
-                                static_cast<float>(c.h)};
-    context.drawImage(a, dst, 0, false, false, engine::Color::white());
-    const SDL_Rect at{c.x, c.y, c.w, c.h};
-    SDL_RenderCopy(whole.renderer(), b.texture, nullptr, &at);
-    EXPECT_TRUE(pixelsOf(parts) == pixelsOf(whole));
+    // Through the renderer's copies, and blended straight into the known target
+    // surface; both inside a clip rectangle, as the game's picture is.
+    const SDL_Rect clip{4, 3, 190, 150};
+    for (const bool direct : {false, true}) {
+        paintBackdrop(parts);
+        paintBackdrop(whole);
+        SDL_RenderSetClipRect(parts.renderer(), &clip);
+        SDL_RenderSetClipRect(whole.renderer(), &clip);
+        engine::RenderContext context(parts.renderer(), parts.textures(), {0, 0, 200, 160}, nullptr);
+        if (direct) context.setTargetSurface(parts.surface());
+        const engine::PixelRect dst{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w),
+                                    static_cast<float>(c.h)};
+        context.drawImage(a, dst, 0, false, false, engine::Color::white());
+        const SDL_Rect at{c.x, c.y, c.w, c.h};
+        SDL_RenderCopy(whole.renderer(), b.texture, nullptr, &at);
+        EXPECT_TRUE(pixelsOf(parts) == pixelsOf(whole)) << (direct ? "blended into the target" : "copied by SDL");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, CoreCopyTest,
@@ -131,6 +142,48 @@ INSTANTIATE_TEST_SUITE_P(Placements, CoreCopyTest,
                                            PlacementCase{"BlockOverTheLeftEdge", "block", 80, 80, -30, 20},
                                            PlacementCase{"BackgroundOverTheCorner", "background", 150, 266, 90, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every source alpha over target pixels of several alphas, colours on both
+// sides: a row blended here equals SDL's blended copy of it, bit for bit.
+TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
+    constexpr int kW = 256, kH = 6;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(source && ours && sdl);
+    const Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
+    for (int y = 0; y < kH; ++y) {
+        auto* s = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
+        for (int x = 0; x < kW; ++x) {
+            s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
+                               static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+            d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
+                               static_cast<Uint8>(x), targetAlpha[y]);
+        }
+    }
+    std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+    ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
+    for (int y = 0; y < kH; ++y) {
+        // Odd lengths and offsets, so the four-at-a-time part and the rest both count.
+        for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
+            engine::PixelBlend::row(
+                reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) + begin,
+                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
+                end - begin);
+        }
+    }
+    for (int y = 0; y < kH; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                              static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
+                  0)
+            << "target alpha " << int(targetAlpha[y]);
+    }
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(sdl);
+}
 
 struct DiscCase {
     const char* name;

@@ -36,7 +36,10 @@ PY
 
 PLAY="7.0 down 0.5 0.908\n7.05 up\n"              # the menu's PLAY button
 DROP="${PLAY}9.9 down 0.5 0.3\n10.4 up\n"          # then the press that drops the egg
-STAGE4="$(grep -v '^#' tests/data/stages/Stage4.input | sed 's/$/\\n/' | tr -d '\n')" # wins stage 4: the bonus follows
+# Stage 4's kept script is timed from a direct start (the drop at 0.75 s); a run
+# through the menu (PLAY at 7.0 s) is at that moment 9.15 s later, so its presses
+# move by that much.
+STAGE4="${PLAY}$(grep -v '^#' tests/data/stages/Stage4.input | awk '{ $1 = sprintf("%.4f", $1 + 9.15); print }' | sed 's/$/\\n/' | tr -d '\n')" # wins stage 4: the bonus follows
 
 shot game-01-loading 1.0 "" ""
 shot game-02-loading-to-cover 4.8 "" ""
@@ -52,9 +55,9 @@ shot game-11-lights-out-banner-pan-rim 9.2 "$PLAY" "Stage=3,BlackOut=7,LatestBla
 shot game-12-pause-card 11.5 "${DROP}11.0 key-down escape\n11.05 key-up escape\n" ""
 shot game-13-leave-review-card 8.5 "7.8 key-down escape\n7.85 key-up escape\n" ""
 shot game-14-help-pill 12.6 "${DROP}11.0 down 0.5 0.3\n11.1 up\n11.5 down 0.5 0.3\n11.6 up\n12.0 down 0.5 0.3\n12.1 up\n" ""
-shot game-15-bonus-instruction 15.5 "$STAGE4" "Stage=4"
-shot game-16-bonus-combo 40 "$STAGE4" "Stage=4"
-shot game-17-bonus-summary 46.5 "$STAGE4" "Stage=4"
+shot game-15-bonus-instruction 20.5 "$STAGE4" "Stage=4"
+shot game-16-bonus-combo 45 "$STAGE4" "Stage=4"
+shot game-17-bonus-summary 51.5 "$STAGE4" "Stage=4"
 shot game-18-wide-window 7.5 "" "" 480x270
 shot game-19-tall-window 7.5 "" "" 270x600
 # The full-screen house advert, as its painter's test draws it.

@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace solver {
 
 namespace fs = std::filesystem;
 
-bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map<int, nlohmann::json>& rows) const {
+bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map<int, nlohmann::json>& rows,
+                       std::vector<int>* failed) const {
     const int stages = static_cast<int>(order.size());
     if (stages == 0) return true;
     const int workers = std::clamp(jobs_, 1, stages);
@@ -66,7 +68,7 @@ bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map
         ::waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) allWell = false;
     }
-    int seen = 0;
+    std::set<int> well;
     for (int k = 0; k < workers; ++k) {
         std::ifstream in(resultFile(k));
         if (!in) continue;
@@ -74,16 +76,21 @@ bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map
         text << in.rdbuf();
         try {
             for (const auto& d : nlohmann::json::parse(text.str())) {
-                ++seen;
-                if (!d.at("ok").get<bool>()) allWell = false;
+                if (d.at("ok").get<bool>()) well.insert(d.at("stage").get<int>());
                 if (!d.at("row").is_null()) rows[d.at("stage").get<int>()] = d.at("row");
             }
         } catch (const std::exception&) {
             allWell = false;
         }
     }
-    // A stage no child got to (one died on it) did not go well.
-    return allWell && seen == stages;
+    // A stage no child finished (one died on it) did not go well.
+    for (int n : order) {
+        if (well.count(n)) continue;
+        allWell = false;
+        if (failed) failed->push_back(n);
+    }
+    if (failed) std::sort(failed->begin(), failed->end());
+    return allWell;
 }
 
 } // namespace solver

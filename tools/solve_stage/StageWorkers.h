@@ -26,8 +26,11 @@ public:
 
     // Does `work` for every stage of `stages`, handed out in that order (the
     // slowest first keeps the end short); true when it went well for every
-    // one. The rows that were made come back in `rows`, by stage.
-    bool run(const std::vector<int>& stages, const Work& work, std::map<int, nlohmann::json>& rows) const;
+    // one. The rows that were made come back in `rows`, by stage, and the
+    // stages for which it did not go well (or that no worker finished) in
+    // `failed`, in order.
+    bool run(const std::vector<int>& stages, const Work& work, std::map<int, nlohmann::json>& rows,
+             std::vector<int>* failed = nullptr) const;
 
 private:
     std::filesystem::path workFolder_;

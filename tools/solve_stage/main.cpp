@@ -259,6 +259,13 @@ bool solveStage(AttemptPool& pool, StageSetup setup, int n, const std::string& o
     return keepScript(pool, setup, n, out, best->plan, bestTolerance, fairRounds > 0, before, started, sticky);
 }
 
+void printFailed(const std::vector<int>& failed, const char* what) {
+    if (failed.empty()) return;
+    std::string list;
+    for (int n : failed) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    std::printf("%s: %s\n", what, list.c_str());
+}
+
 // Stages first..last, those whose kept script drags to aim first: their
 // attempts play on for a fling and a landing, and there are more of them.
 std::vector<int> slowestFirst(int first, int last, const std::string& out) {
@@ -317,14 +324,16 @@ int measureStages(const StageWorkers& workers, const StageSetup& setup, int firs
                          e.what());
         }
     }
+    std::vector<int> failed;
     const bool allWell = workers.run(
         slowestFirst(first, last, out),
         [&](AttemptPool& pool, int n, nlohmann::json& row) {
             const bool solved = !solveFirst || solveFirst(pool, n);
             return measureStage(pool, setup, n, out, budget, row) && solved;
         },
-        rows);
+        rows, &failed);
     const int status = allWell ? 0 : 1;
+    printFailed(failed, "stages unsolved, unfair, won by the drop alone or lost under a variant");
     nlohmann::json all = nlohmann::json::array();
     for (auto& [n, row] : rows) all.push_back(row);
     nlohmann::json doc = {{"about", "Written by solve_stage --measure: per stage, its kept plan's presses and win "
@@ -524,10 +533,10 @@ int main(int argc, char** argv) {
             return status;
         }
         std::map<int, nlohmann::json> none;
-        const bool allWell = StageWorkers(work, jobs)
-                                 .run(
-                                     slowestFirst(first, last, out),
-                                     [&](AttemptPool& p, int n, nlohmann::json&) { return solve(p, n); }, none);
+        std::vector<int> failed;
+        auto solveOnly = [&](AttemptPool& p, int n, nlohmann::json&) { return solve(p, n); };
+        const bool allWell = StageWorkers(work, jobs).run(slowestFirst(first, last, out), solveOnly, none, &failed);
+        printFailed(failed, "stages unsolved, unfair or won by the drop alone");
         status = allWell ? 0 : 1;
     }
     fs::remove_all(work);

@@ -7,6 +7,7 @@
 #include "platform/render/TextureCache.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -27,6 +28,9 @@ public:
     RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The surface a software renderer draws into, when the caller knows it (an
+    // off-screen picture): untinted pictures are then blended into it directly.
+    void setTargetSurface(SDL_Surface* target) { target_ = target; }
     TextureCache& textures() const { return textures_; }
     const PixelRect& picture() const { return picture_; }
 
@@ -63,6 +67,7 @@ public:
 
 private:
     bool copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const;
+    void blendIntoTarget(const TextureCache::Image& image, int x, int y) const;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
@@ -73,6 +78,7 @@ private:
     float halfH_ = 5.0f;
     float ppuX_ = 1, ppuY_ = 1;
     bool software_ = false;
+    SDL_Surface* target_ = nullptr;
 };
 
 } // namespace engine
