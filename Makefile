@@ -39,17 +39,16 @@ bench: build
 	@bench/whole_process.py --build $(BUILD_DIR) --json $(BUILD_DIR)/bench-process.json
 	@bench/goals.py --bench-json $(BUILD_DIR)/bench.json --process-json $(BUILD_DIR)/bench-process.json
 
-# Every stage solved again and measured: a kept script that still wins fairly
-# stays, any other stage is searched (tests/data/stages/Stage<N>.input), then
-# each is measured into docs/stages.json. STAGES=A-B for a few; SOLVE_FLAGS for
-# solve_stage's own flags (--fresh, --fair R, --budget N). Lists the stages that
-# are unsolved, unfair or lost under a variant, and fails then.
+# Every stage solved again and measured, in one pass over the stages side by
+# side: a kept script that still wins fairly stays, any other stage is searched
+# (tests/data/stages/Stage<N>.input), then each is measured into
+# docs/stages.json. STAGES=A-B for a few; SOLVE_FLAGS for solve_stage's own
+# flags (--fresh, --fair R, --budget N). Lists the stages that are unsolved,
+# unfair, won by the drop alone or lost under a variant, and fails then.
 STAGES ?= 1-205
 SOLVE_FLAGS ?=
 stages: build
-	@nice $(BUILD_DIR)/solve_stage --stages $(STAGES) --jobs $(JOBS) $(SOLVE_FLAGS); solved=$$?; \
-	nice $(BUILD_DIR)/solve_stage --measure --stages $(STAGES) --jobs $(JOBS); measured=$$?; \
-	test $$solved -eq 0 -a $$measured -eq 0
+	@nice $(BUILD_DIR)/solve_stage --stages $(STAGES) --jobs $(JOBS) --and-measure $(SOLVE_FLAGS)
 
 # docs/stages.md from docs/stages.json: the contact sheet and the difficulty plot.
 stage-report: build

@@ -58,6 +58,13 @@ end=$(tail -n 1 "$work/memory.txt" | awk '{print $2}')
 peak=$(awk 'BEGIN {m = 0} $2 > m {m = $2} END {print m}' "$work/memory.txt")
 reached=$(game_time)
 echo "soak: ${reached:-?}s of game time in ${wall}s; resident memory after warm-up ${warm:-?} KiB, at the end ${end:-?} KiB, peak ${peak:-?} KiB"
+# The run must play for all of its time: a game that closed or stopped early has not
+# been soaked, whatever its status.
+if ! awk -v r="${reached:-0}" -v s="$seconds" 'BEGIN { exit !(r + 1 >= s) }'; then
+  echo "soak: the game ended after ${reached:-0}s of game time, before the ${seconds}s asked"
+  grep -m 1 '"kind":"quit"' "$work/trace.jsonl" || true
+  failed=1
+fi
 if [ -n "${warm:-}" ] && [ -n "${end:-}" ] && [ $((end - warm)) -gt $((max_growth_mb * 1024)) ]; then
   echo "soak: memory grew by $(((end - warm) / 1024)) MiB, more than $max_growth_mb MiB"
   failed=1

@@ -213,9 +213,11 @@ def main():
              "release or touch-down) may land and still win (the drop moves the whole plan, a flip moves alone; "
              "up to 0.3 s each way). Below the red line (0.1 s, three frames) a stage is not fair.", "",
              "![each world over its stage slots](stages/%s)" % per_world, "",
+             "In the table, a drag is aimed exactly when its pull loses made 5 % longer or shorter, or turned 3° "
+             "one way (the player has the aim's dots to go by).", "",
              "## Worlds", "",
              "| world | stages | mean presses | mean win share | least tolerance (s) | unfair | drop alone wins "
-             "| variants not won | drags: least pull change | not measured |",
+             "| variants not won | drags (of them aimed exactly) | not measured |",
              "|---|---|---|---|---|---|---|---|---|---|"]
     for name, stages, _ in made:
         rs = [measured[n] for n in stages if n in measured]
@@ -228,11 +230,10 @@ def main():
         lost = [r["stage"] for r in rs if (r["blackOutEligible"] and not r["blackOutWon"]) or
                 (r["stickyEligible"] and not r["stickyWon"])]
         drags = [d for r in rs for d in r.get("drags", [])]
-        pull = "-"
-        if drags:
-            pull = "%d %% shorter, %d %% longer, %d° turn" % (
-                round(100 * min(d["pullShorter"] for d in drags)), round(100 * min(d["pullLonger"] for d in drags)),
-                round(min(min(d["turnLeftDegrees"], d["turnRightDegrees"]) for d in drags)))
+        # A drag whose pull loses made a step longer or shorter, or turned a step one way.
+        exact = [d for d in drags if min(d["pullShorter"], d["pullLonger"]) < 0.05 - 1e-9 or
+                 min(d["turnLeftDegrees"], d["turnRightDegrees"]) < 3 - 1e-9]
+        pull = "%d (%d)" % (len(drags), len(exact)) if drags else "-"
 
         def listed(ns):
             return "%d (%s)" % (len(ns), ", ".join(map(str, ns))) if ns else "0"

@@ -69,11 +69,14 @@ add_dependencies(solve_stage sunnyside_assets)
 add_test(NAME SolveStage.SharedStartPlaysAsAWholeRun
   COMMAND solve_stage --compare --stages 18-24 --jobs 2 --out ${CMAKE_SOURCE_DIR}/tests/data/stages)
 
-# The solver's plans of presses and drags, on their own.
-add_executable(solve_stage_tests ${CMAKE_SOURCE_DIR}/tools/solve_stage/tests/PressPlanTest.cpp
-  ${CMAKE_SOURCE_DIR}/tools/solve_stage/PressPlan.cpp)
+# The solver's parts on their own: its plans of presses and drags, and the
+# workers that take stages side by side.
+file(GLOB SUNNYSIDE_SOLVE_STAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/solve_stage/tests/*.cpp)
+set(SUNNYSIDE_SOLVE_STAGE_PARTS ${SUNNYSIDE_SOLVE_STAGE_SOURCES})
+list(FILTER SUNNYSIDE_SOLVE_STAGE_PARTS EXCLUDE REGEX "/main\\.cpp$")
+add_executable(solve_stage_tests ${SUNNYSIDE_SOLVE_STAGE_TESTS} ${SUNNYSIDE_SOLVE_STAGE_PARTS})
 target_compile_options(solve_stage_tests PRIVATE ${SUNNYSIDE_WARNINGS})
-target_link_libraries(solve_stage_tests PRIVATE GTest::gtest_main)
+target_link_libraries(solve_stage_tests PRIVATE ${SUNNYSIDE_LIB_WHOLE} GTest::gtest_main)
 gtest_discover_tests(solve_stage_tests DISCOVERY_TIMEOUT 60)
 
 # The same for stages won by a drag to aim: the kept drag, drags near it and

@@ -93,6 +93,7 @@ MAGNET_MODULES = {"magnet", "coil", "gate"}
 POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
 HARD = False    # --hard: only stages a win of which takes more than one tap
+ONLY_MODE = None  # --mode: every try of this kind
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -602,6 +603,8 @@ def mode_of(n, rng):
         return "rest"
     if HARD:
         weights = [0.0, 0.0, weights[2] or 0.0, 1.0]
+    if ONLY_MODE:
+        return ONLY_MODE
     return rng.choices(MODES, weights)[0]
 
 
@@ -888,7 +891,8 @@ def drop_alone_wins(game, n, seconds):
     """The drop alone (tapped, held, held to the end), each played out in full:
     an egg that lies still a while may still creep into the pan."""
     scripts = [script_of([DROP_PRESS]), script_of([(0.75, 1.25)]), "0.75 down 0.50 0.30\n"]
-    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=seconds + 2))
+    # Played well past the kept win: a held egg may roll on for a long while.
+    return any(r["won"] for r in game.play_scripts(n, scripts, seconds=max(seconds + 2, PROBE_SECONDS + 4)))
 
 
 def held_crossings(game, n, fixed):
@@ -1273,64 +1277,6 @@ def redress(game, results, lo, hi):
         print("stage %d: dressed again" % n, flush=True)
 
 
-def mirrored_piece(p):
-    q = json.loads(json.dumps(p))
-    q["at"][0] = r1(-q["at"][0])
-    if "angle" in q:
-        q["angle"] = r1(-q["angle"])
-    if q["kind"] == "flipper":
-        q["side"] = "left" if q.get("side", "right") == "right" else "right"
-    if q["kind"] == "coil":
-        for m in q["magnets"]:
-            m["at"][0] = r1(-m["at"][0])
-    return q
-
-
-def mirror(game, results, n, source, log=print):
-    """Stage n as stage `source` seen in a mirror, when the search found none
-    of its own: every piece, the drop and the pan swapped left for right, the
-    kept script's drags mirrored too, and proved again in the game (a golden
-    kicker always kicks up and to the left, so few of those come out won)."""
-    with open(os.path.join(results, "Stage%d.json" % source)) as f:
-        src = json.load(f)
-    with open(os.path.join(results, "Stage%d.input" % source)) as f:
-        script = f.read()
-    layout = {"number": n, "start": [-src["start"][0], src["start"][1]], "end": [r1(-src["end"][0]), src["end"][1]],
-              "pan": [r1(-src["pan"][0]), src["pan"][1]],
-              "pieces": [mirrored_piece(p) for p in src["pieces"] if p["kind"] != "deco" and not p.get("furniture")]}
-    for key in ("water", "magnet"):
-        if src.get(key):
-            layout[key] = True
-    if stage_kind(n) == "water" and not layout.get("water") or stage_kind(n) == "magnet" and not layout.get("magnet"):
-        return False
-    lines = []
-    for line in script.splitlines():
-        parts = line.split()
-        if len(parts) == 4 and parts[1] in ("down", "move") and parts[2] != "0.50":
-            parts[2] = "%.4f" % (1.0 - float(parts[2]))
-        lines.append(" ".join(parts) if not line.startswith("#") else line)
-    lines = [l for l in lines if not l.startswith("#")]
-    seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
-    body = "\n".join(lines) + "\n"
-    game.write_template(n, layout)
-    won, line = game.replay(n, body, seconds + 1.0)
-    drops = game.probe(n, [DROP, "0.75-1.25", "0.75-%.1f" % (seconds + 2)], seconds=seconds + 1)
-    if not won or any(r["won"] for r in drops):
-        log("stage %d as stage %d mirrored: %s" % (n, source, "drop wins" if won else line))
-        return False
-    win_at = float(line.split(" at ")[1].split(" s")[0])
-    seconds = math.ceil((win_at + 0.15) * 10) / 10
-    with open(os.path.join(results, "Stage%d.json" % n), "w") as f:
-        json.dump(layout, f, indent=1)
-    with open(os.path.join(results, "Stage%d.input" % n), "w") as f:
-        f.write("# Stage %d: won at %.2f s with %d press(es); stage %d mirrored by generate_stages\n" % (
-            n, win_at, body.count("down"), source))
-        f.write("# seconds %.1f\n" % seconds)
-        f.write(body)
-    log("stage %d: stage %d mirrored, won at %.2f s" % (n, source, win_at))
-    return True
-
-
 def check(game, results, lo, hi):
     """Replays every kept stage of the results folder on the game as it is now
     built (after a change to the game's physics, say): its script must still win
@@ -1414,7 +1360,7 @@ def staircase(tables, lo, hi):
     firsts = sorted({world_range(n)[0] for n in range(lo, hi + 1)})
     for first in firsts:
         _, last = world_range(first)
-        if first < lo or last > hi:
+        if max(first, 25) < lo or last > hi:
             continue
         for kind in ("plain", "water", "magnet"):
             slots = [n for n in range(max(first + 1, 25), last + 1) if stage_kind(n) == kind]
@@ -1461,9 +1407,9 @@ def main():
     ap.add_argument("--redress", action="store_true")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--simple", action="store_true", help="one upper module and a resting catcher, for stages the full search misses")
+    ap.add_argument("--mode", choices=MODES, help="every try of this kind (rest, pass, cup or series)")
     ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
-    ap.add_argument("--mirror", action="store_true", help="fill the missing stages with mirrored kept ones of their world")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
@@ -1471,9 +1417,10 @@ def main():
     if a.staircase:
         lo, _, hi = a.stages.partition("-")
         return staircase(a.staircase, int(lo), int(hi or lo))
-    global SIMPLE, POOL_SHARE, HARD
+    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE
     SIMPLE = a.simple
     HARD = a.hard
+    ONLY_MODE = a.mode
     if a.pool:
         POOL_SHARE = 1.0
     lo, _, hi = a.stages.partition("-")
@@ -1487,20 +1434,6 @@ def main():
             return 0
         if a.check:
             return 1 if check(game, a.results, lo, hi) else 0
-        if a.mirror:
-            for n in range(lo, hi + 1):
-                if os.path.exists(os.path.join(a.results, "Stage%d.json" % n)):
-                    continue
-                first = world_of(n)[1]
-                last = min(205, first + 19 if first < 181 else 205)
-                sources = [m for m in range(max(first, 25), last + 1) if m != n
-                           and os.path.exists(os.path.join(a.results, "Stage%d.json" % m))
-                           and "mirrored" not in open(os.path.join(a.results, "Stage%d.input" % m)).readline()]
-                random.Random(n).shuffle(sources)
-                if not any(mirror(game, a.results, n, m) for m in sources[:6]):
-                    print("stage %d: no mirrored stage of its world wins" % n)
-                    status = 1
-            return status
         for n in range(lo, hi + 1):
             got = solve_one(game, n, a.seed, a.tries)
             if not got:

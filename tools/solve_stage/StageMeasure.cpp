@@ -41,20 +41,7 @@ void nearby(const PressPlan& plan, std::vector<PressPlan>& plans, std::vector<Pr
         plans.push_back(std::move(p));
         probes.push_back({i, c, side, step});
     };
-    // A press moved before a drag leaves the egg resting a little elsewhere on
-    // the ledge, and the player aims from there with the dots: the stage is
-    // still won when the drag, pulled a step shorter or longer or turned a
-    // step, wins.
-    const auto drag = plan.firstDrag();
-    auto addMoved = [&](std::size_t i, int k, int side) {
-        const PressPlan p = moved(i, k);
-        add(p, i, Change::Moved, side, std::abs(k));
-        if (!drag || *drag <= i) return;
-        for (const auto& [scale, turn] :
-             {std::pair{1 - StageMeasure::kPullStep, 0.0}, std::pair{1 + StageMeasure::kPullStep, 0.0},
-              std::pair{1.0, -StageMeasure::kTurnStep}, std::pair{1.0, StageMeasure::kTurnStep}})
-            add(p.pulled(*drag, scale, turn), i, Change::Moved, side, std::abs(k));
-    };
+    auto addMoved = [&](std::size_t i, int k, int side) { add(moved(i, k), i, Change::Moved, side, std::abs(k)); };
     for (std::size_t i = 0; i < n; ++i) {
         for (int k = 1; k <= StageMeasure::kReach; ++k) {
             addMoved(i, -k, 0);
@@ -74,6 +61,18 @@ void nearby(const PressPlan& plan, std::vector<PressPlan>& plans, std::vector<Pr
             add(plan.pulled(i, 1, k * StageMeasure::kTurnStep), i, Change::PullTurn, 1, k);
         }
     }
+}
+
+// A press moved before a drag leaves the egg resting a little elsewhere on the
+// ledge, and the player aims from there with the dots: the drag of `moved`
+// pulled a step shorter or longer, or turned a step.
+std::vector<PressPlan> reaimed(const PressPlan& moved, std::size_t drag) {
+    std::vector<PressPlan> plans;
+    for (const auto& [scale, turn] :
+         {std::pair{1 - StageMeasure::kPullStep, 0.0}, std::pair{1 + StageMeasure::kPullStep, 0.0},
+          std::pair{1.0, -StageMeasure::kTurnStep}, std::pair{1.0, StageMeasure::kTurnStep}})
+        plans.push_back(moved.pulled(drag, scale, turn));
+    return plans;
 }
 
 } // namespace
@@ -209,6 +208,35 @@ LedgeRest StageMeasure::ledgeRest(const PressPlan& plan, bool* dropWins) {
 }
 
 double StageMeasure::tolerance(const PressPlan& plan, StageFigures* figures) {
+    // Each plan's tolerance on a setup is played once in a process: the
+    // search's fairness check of a kept script and its measure after it ask
+    // for the same.
+    static std::map<std::string, StageFigures> known;
+    const std::string key = std::to_string(setup_.stage) + " " + std::to_string(setup_.seconds) + " " +
+                            std::to_string(setup_.blackOut) + std::to_string(setup_.sticky) +
+                            std::to_string(setup_.throughMenu) + std::to_string(setup_.stopEarly) + "\n" +
+                            plan.script();
+    auto it = known.find(key);
+    if (it == known.end()) {
+        StageFigures f;
+        f.tolerance = playTolerance(plan, f);
+        it = known.emplace(key, std::move(f)).first;
+    }
+    const StageFigures& f = it->second;
+    if (figures) {
+        figures->won = f.won;
+        figures->winTime = f.winTime;
+        figures->presses = f.presses;
+        figures->earlier = f.earlier;
+        figures->later = f.later;
+        figures->drags = f.drags;
+        figures->tolerance = f.tolerance;
+    }
+    return f.tolerance;
+}
+
+double StageMeasure::playTolerance(const PressPlan& plan, StageFigures& figuresOut) {
+    StageFigures* figures = &figuresOut;
     const std::size_t n = plan.presses().size();
     std::vector<PressPlan> plans = {plan};
     std::vector<Probe> probes;
@@ -221,11 +249,26 @@ double StageMeasure::tolerance(const PressPlan& plan, StageFigures* figures) {
     }
     if (!results[0].won) return 0;
     std::map<std::tuple<std::size_t, Change, int, int>, bool> won;
-    // Several plans may stand for one change (a moved press and the drag aimed
-    // again after it): any of them winning counts.
-    for (std::size_t k = 0; k < probes.size(); ++k) {
-        bool& w = won[{probes[k].press, probes[k].change, probes[k].side, probes[k].step}];
-        w = w || results[k + 1].won;
+    for (std::size_t k = 0; k < probes.size(); ++k)
+        won[{probes[k].press, probes[k].change, probes[k].side, probes[k].step}] = results[k + 1].won;
+    // A press moved before a drag that then loses still wins when the drag,
+    // aimed again a step, does.
+    if (const auto drag = plan.firstDrag()) {
+        std::vector<PressPlan> again;
+        std::vector<std::size_t> of;
+        for (std::size_t k = 0; k < probes.size(); ++k) {
+            if (probes[k].change != Change::Moved || probes[k].press >= *drag || results[k + 1].won) continue;
+            for (PressPlan& p : reaimed(plans[k + 1], *drag)) {
+                again.push_back(std::move(p));
+                of.push_back(k);
+            }
+        }
+        const std::vector<AttemptResult> aimed =
+            again.empty() ? std::vector<AttemptResult>() : pool_.run(setup_, again);
+        for (std::size_t j = 0; j < aimed.size(); ++j) {
+            const Probe& p = probes[of[j]];
+            if (aimed[j].won) won[{p.press, p.change, p.side, p.step}] = true;
+        }
     }
     // How many steps one way the stage is still won, counting from the plan.
     auto reach = [&](std::size_t i, Change c, int side) {

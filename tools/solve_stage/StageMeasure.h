@@ -105,6 +105,7 @@ public:
     static std::vector<PressPlan> neighbours(const PressPlan& plan);
 
 private:
+    double playTolerance(const PressPlan& plan, StageFigures& figures);
     void variant(const PressPlan& plan, bool blackOut, bool& eligible, bool& won, std::optional<PressPlan>& found);
 
     AttemptPool& pool_;

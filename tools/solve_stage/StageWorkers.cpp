@@ -6,23 +6,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <vector>
 
 namespace solver {
 
 namespace fs = std::filesystem;
 
-bool StageWorkers::run(int first, int last, const Work& work, std::map<int, nlohmann::json>& rows) const {
-    const int stages = last - first + 1;
-    if (stages <= 0) return true;
+bool StageWorkers::run(const std::vector<int>& order, const Work& work, std::map<int, nlohmann::json>& rows,
+                       std::vector<int>* failed) const {
+    const int stages = static_cast<int>(order.size());
+    if (stages == 0) return true;
     const int workers = std::clamp(jobs_, 1, stages);
     const int poolJobs = std::max(1, jobs_ / workers);
     // The stages to do, one number each in a pipe: a read of one is atomic, so
     // every stage goes to exactly one child.
     int queue[2];
     if (::pipe(queue) != 0) return false;
-    for (int n = first; n <= last; ++n) {
+    for (int n : order) {
         if (::write(queue[1], &n, sizeof n) != static_cast<ssize_t>(sizeof n)) {
             ::close(queue[0]);
             ::close(queue[1]);
@@ -67,7 +68,7 @@ bool StageWorkers::run(int first, int last, const Work& work, std::map<int, nloh
         ::waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) allWell = false;
     }
-    int seen = 0;
+    std::set<int> well;
     for (int k = 0; k < workers; ++k) {
         std::ifstream in(resultFile(k));
         if (!in) continue;
@@ -75,16 +76,21 @@ bool StageWorkers::run(int first, int last, const Work& work, std::map<int, nloh
         text << in.rdbuf();
         try {
             for (const auto& d : nlohmann::json::parse(text.str())) {
-                ++seen;
-                if (!d.at("ok").get<bool>()) allWell = false;
+                if (d.at("ok").get<bool>()) well.insert(d.at("stage").get<int>());
                 if (!d.at("row").is_null()) rows[d.at("stage").get<int>()] = d.at("row");
             }
         } catch (const std::exception&) {
             allWell = false;
         }
     }
-    // A stage no child got to (one died on it) did not go well.
-    return allWell && seen == stages;
+    // A stage no child finished (one died on it) did not go well.
+    for (int n : order) {
+        if (well.count(n)) continue;
+        allWell = false;
+        if (failed) failed->push_back(n);
+    }
+    if (failed) std::sort(failed->begin(), failed->end());
+    return allWell;
 }
 
 } // namespace solver

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,13 @@ public:
 
     StageWorkers(std::filesystem::path workFolder, int jobs) : workFolder_(std::move(workFolder)), jobs_(jobs) {}
 
-    // Does `work` for stages first..last; true when it went well for every
-    // one. The rows that were made come back in `rows`, by stage.
-    bool run(int first, int last, const Work& work, std::map<int, nlohmann::json>& rows) const;
+    // Does `work` for every stage of `stages`, handed out in that order (the
+    // slowest first keeps the end short); true when it went well for every
+    // one. The rows that were made come back in `rows`, by stage, and the
+    // stages for which it did not go well (or that no worker finished) in
+    // `failed`, in order.
+    bool run(const std::vector<int>& stages, const Work& work, std::map<int, nlohmann::json>& rows,
+             std::vector<int>* failed = nullptr) const;
 
 private:
     std::filesystem::path workFolder_;

@@ -11,7 +11,9 @@
 //       sees the win ("# seconds S"). A kept script that drags to aim and wins
 //       unfairly gives way to a wider drag near it (moved, pulled shorter or
 //       longer, turned), if one wins more fairly. Exits 1 when a stage is left
-//       unsolved, unfair or won by the drop alone.
+//       unsolved, unfair or won by the drop alone. --and-measure measures each
+//       stage right after (as --measure does, into --table), reusing what the
+//       search already played.
 //   solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]
 //       Measures the kept scripts, taps and drags: each press's tolerance (a
 //       drag's release and touch-down also on their own, and how much its pull
@@ -49,6 +51,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -76,6 +79,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: solve_stage [--stages A-B] [--out DIR] [--jobs J] [--budget N] [--sticky] [--fresh] [--fair R]\n"
+        "                   [--and-measure [--table FILE]]\n"
         "       solve_stage --measure [--stages A-B] [--out DIR] [--table FILE] [--budget N]\n"
         "       solve_stage --compare [--stages A-B] [--out DIR]\n"
         "       solve_stage --play N \"DOWN-UP DOWN-UP ...\"|@SCRIPT [--seconds S] [--sticky] "
@@ -255,6 +259,26 @@ bool solveStage(AttemptPool& pool, StageSetup setup, int n, const std::string& o
     return keepScript(pool, setup, n, out, best->plan, bestTolerance, fairRounds > 0, before, started, sticky);
 }
 
+void printFailed(const std::vector<int>& failed, const char* what) {
+    if (failed.empty()) return;
+    std::string list;
+    for (int n : failed) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    std::printf("%s: %s\n", what, list.c_str());
+}
+
+// Stages first..last, those whose kept script drags to aim first: their
+// attempts play on for a fling and a landing, and there are more of them.
+std::vector<int> slowestFirst(int first, int last, const std::string& out) {
+    std::vector<int> drags, taps;
+    for (int n = first; n <= last; ++n) {
+        const auto text = readText(scriptFile(out, n));
+        const auto plan = text ? PressPlan::fromScript(*text) : std::nullopt;
+        (plan && plan->firstDrag() ? drags : taps).push_back(n);
+    }
+    drags.insert(drags.end(), taps.begin(), taps.end());
+    return drags;
+}
+
 // Measures the kept script of stage n into `row`; true when the stage is won
 // fairly, not by the drop alone, and under its eligible variants.
 bool measureStage(AttemptPool& pool, StageSetup setup, int n, const std::string& out, int budget, nlohmann::json& row) {
@@ -289,7 +313,8 @@ bool measureStage(AttemptPool& pool, StageSetup setup, int n, const std::string&
 // Measures the kept scripts of stages first..last side by side and writes
 // their figures into the table at `table` (other stages' rows are kept).
 int measureStages(const StageWorkers& workers, const StageSetup& setup, int first, int last, const std::string& out,
-                  const std::string& table, int budget) {
+                  const std::string& table, int budget,
+                  const std::function<bool(AttemptPool&, int)>& solveFirst = nullptr) {
     std::map<int, nlohmann::json> rows;
     if (auto text = readText(table)) {
         try {
@@ -299,11 +324,16 @@ int measureStages(const StageWorkers& workers, const StageSetup& setup, int firs
                          e.what());
         }
     }
+    std::vector<int> failed;
     const bool allWell = workers.run(
-        first, last,
-        [&](AttemptPool& pool, int n, nlohmann::json& row) { return measureStage(pool, setup, n, out, budget, row); },
-        rows);
+        slowestFirst(first, last, out),
+        [&](AttemptPool& pool, int n, nlohmann::json& row) {
+            const bool solved = !solveFirst || solveFirst(pool, n);
+            return measureStage(pool, setup, n, out, budget, row) && solved;
+        },
+        rows, &failed);
     const int status = allWell ? 0 : 1;
+    printFailed(failed, "stages unsolved, unfair, won by the drop alone or lost under a variant");
     nlohmann::json all = nlohmann::json::array();
     for (auto& [n, row] : rows) all.push_back(row);
     nlohmann::json doc = {{"about", "Written by solve_stage --measure: per stage, its kept plan's presses and win "
@@ -372,7 +402,7 @@ int compareStarts(AttemptPool& pool, StageSetup setup, int first, int last, cons
 int main(int argc, char** argv) {
     int first = 1, last = 205, jobs = 6, budget = 3000, playStage = 0, probeStage = 0;
     double seconds = 0;
-    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false;
+    bool sticky = false, throughMenu = false, measure = false, fresh = false, compare = false, andMeasure = false;
     unsigned fairRounds = 3;
     std::string out = "tests/data/stages", planText, table = "docs/stages.json";
     for (int i = 1; i < argc; ++i) {
@@ -395,6 +425,8 @@ int main(int argc, char** argv) {
             compare = true;
         } else if (a == "--measure") {
             measure = true;
+        } else if (a == "--and-measure") {
+            andMeasure = true;
         } else if (a == "--fair") {
             fairRounds = static_cast<unsigned>(std::atoi(value().c_str()));
         } else if (a == "--fresh") {
@@ -489,17 +521,22 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     if (compare) {
         status = compareStarts(pool, setup, first, last, out);
-    } else if (measure) {
+    } else if (measure && !andMeasure) {
         status = measureStages(StageWorkers(work, jobs), setup, first, last, out, table, budget);
     } else {
+        auto solve = [&](AttemptPool& stagePool, int n) {
+            return solveStage(stagePool, setup, n, out, budget, fresh, sticky, fairRounds);
+        };
+        if (andMeasure) {
+            status = measureStages(StageWorkers(work, jobs), setup, first, last, out, table, budget, solve);
+            fs::remove_all(work);
+            return status;
+        }
         std::map<int, nlohmann::json> none;
-        const bool allWell = StageWorkers(work, jobs)
-                                 .run(
-                                     first, last,
-                                     [&](AttemptPool& stagePool, int n, nlohmann::json&) {
-                                         return solveStage(stagePool, setup, n, out, budget, fresh, sticky, fairRounds);
-                                     },
-                                     none);
+        std::vector<int> failed;
+        auto solveOnly = [&](AttemptPool& p, int n, nlohmann::json&) { return solve(p, n); };
+        const bool allWell = StageWorkers(work, jobs).run(slowestFirst(first, last, out), solveOnly, none, &failed);
+        printFailed(failed, "stages unsolved, unfair or won by the drop alone");
         status = allWell ? 0 : 1;
     }
     fs::remove_all(work);

@@ -230,6 +230,12 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map, Col
     indices.clear();
     colors.clear();
     const float unitPixels = std::max(std::hypot(map.ex.x, map.ex.y), std::hypot(map.ey.x, map.ey.y));
+    // Round particles under a map that keeps circles round go as discs of rows
+    // where the renderer offers it (many small triangles are slow there).
+    const bool round =
+        shape == Shape::Circle &&
+        std::abs(std::hypot(map.ex.x, map.ex.y) - std::hypot(map.ey.x, map.ey.y)) <= 1e-3f * unitPixels &&
+        std::abs(map.ex.x * map.ey.x + map.ex.y * map.ey.y) <= 1e-3f * unitPixels * unitPixels;
 
     for (const Particle& p : particles_) {
         const Color c = RenderContext::multiply(colorOf(p), tint);
@@ -246,6 +252,7 @@ void ParticleSystem::draw(const RenderContext& context, const PixelMap& map, Col
         const float half = s * 0.5f;
         switch (shape) {
             case Shape::Circle: {
+                if (round && context.fillDisc(map(p.position), half * unitPixels, c)) break;
                 const int segments = std::clamp(static_cast<int>(half * unitPixels), 10, 28);
                 vertex({0, 0});
                 for (int i = 0; i < segments; ++i) {

@@ -62,6 +62,35 @@ void checkNesting(std::string_view text, int limit) {
     }
 }
 
+// The places of an object's or a component's keys, written one over the other in one
+// buffer: reading a value needs its place (for a message, should it be wrong), and
+// making each afresh was an allocation for every value of every template. A place
+// handed out is good until the next key's.
+class KeyPlaces {
+public:
+    explicit KeyPlaces(const std::string& where) : text_(where) {
+        text_ += '/';
+        base_ = text_.size();
+    }
+    const std::string& of(std::string_view key) {
+        text_.resize(base_);
+        if (key.find_first_of("~/") == std::string_view::npos) return text_.append(key);
+        for (char c : key) {
+            if (c == '~')
+                text_ += "~0";
+            else if (c == '/')
+                text_ += "~1";
+            else
+                text_ += c;
+        }
+        return text_;
+    }
+
+private:
+    std::string text_;
+    std::size_t base_;
+};
+
 // The same value as nlohmann's reader gives for the text `e` was read from: whole
 // numbers that are not negative are unsigned there, and a repeated key keeps its
 // last value.
@@ -71,14 +100,17 @@ json toJson(simdjson::dom::element e) {
         case Type::ARRAY: {
             json list = json::array();
             const simdjson::dom::array items = e.get_array().value_unsafe();
-            for (simdjson::dom::element item : items) list.push_back(toJson(item));
+            json::array_t& entries = *list.get_ptr<json::array_t*>();
+            entries.reserve(items.size());
+            for (simdjson::dom::element item : items) entries.push_back(toJson(item));
             return list;
         }
         case Type::OBJECT: {
             json object = json::object();
             const simdjson::dom::object fields = e.get_object().value_unsafe();
+            json::object_t& members = *object.get_ptr<json::object_t*>();
             for (const simdjson::dom::key_value_pair field : fields)
-                object[std::string(field.key)] = toJson(field.value);
+                members.insert_or_assign(std::string(field.key), toJson(field.value));
             return object;
         }
         case Type::INT64: {
@@ -168,10 +200,11 @@ SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, 
     SceneObject* object = scene_.createObject(name, parent);
     if (!parent) root_ = object;
 
+    KeyPlaces places(where);
     for (auto it = node.begin(); it != node.end(); ++it) {
         const std::string& key = it.key();
         const json& v = it.value();
-        const std::string place = at(where, key);
+        const std::string& place = places.of(key);
         if (key == "name" || (!key.empty() && key[0] == '$')) {
             continue;
         } else if (key == "tag") {
@@ -228,9 +261,10 @@ void TemplateLoader::buildComponent(const json& entry, SceneObject& object, cons
     std::shared_ptr<Component> made = type->make();
     Component& component = *made;
     object.attach(std::move(made));
+    KeyPlaces places(where);
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
-        const std::string place = at(where, key);
+        const std::string& place = places.of(key);
         if (key == "type" || (!key.empty() && key[0] == '$')) continue;
         if (key == "enabled") {
             if (!it.value().is_boolean()) mismatch(*this, place, "true or false", it.value());

@@ -131,6 +131,14 @@ inline float number(const json& v, const LoadContext& ctx, const std::string& wh
     return static_cast<float>(v.get<double>());
 }
 
+// Entry `i` of the list `v` at `where` as a number; the entry's place is made only
+// when it is not a number.
+inline float numberAt(const json& v, std::size_t i, const LoadContext& ctx, const std::string& where) {
+    const json& entry = v[i];
+    if (!entry.is_number()) mismatch(ctx, at(where, i), "a number", entry);
+    return static_cast<float>(entry.get<double>());
+}
+
 // {"ref": "Body/Wheel"} or, for components, {"ref": "Body/Wheel", "component": "HingeJoint"}.
 struct RefSpec {
     std::string path;
@@ -309,8 +317,7 @@ struct FieldCodec<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
     static void load(Vec2& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
         if (!v.is_array() || v.size() != 2) field_detail::mismatch(ctx, where, "[x, y]", v);
-        out = {field_detail::number(v[0], ctx, field_detail::at(where, 0)),
-               field_detail::number(v[1], ctx, field_detail::at(where, 1))};
+        out = {field_detail::numberAt(v, 0, ctx, where), field_detail::numberAt(v, 1, ctx, where)};
     }
     static void copy(const Vec2& from, Vec2& to, const CopyContext&) { to = from; }
     static nlohmann::json dump(const Vec2& value, const DumpContext&) {
@@ -324,9 +331,8 @@ struct FieldCodec<Vec3> {
     static void load(Vec3& out, const nlohmann::json& v, LoadContext& ctx, const std::string& where) {
         if (!v.is_array() || (v.size() != 2 && v.size() != 3))
             field_detail::mismatch(ctx, where, "[x, y] or [x, y, z]", v);
-        out = {field_detail::number(v[0], ctx, field_detail::at(where, 0)),
-               field_detail::number(v[1], ctx, field_detail::at(where, 1)),
-               v.size() == 3 ? field_detail::number(v[2], ctx, field_detail::at(where, 2)) : 0.0f};
+        out = {field_detail::numberAt(v, 0, ctx, where), field_detail::numberAt(v, 1, ctx, where),
+               v.size() == 3 ? field_detail::numberAt(v, 2, ctx, where) : 0.0f};
     }
     static void copy(const Vec3& from, Vec3& to, const CopyContext&) { to = from; }
     static nlohmann::json dump(const Vec3& value, const DumpContext&) {
@@ -349,7 +355,7 @@ struct FieldCodec<Color> {
         if (!v.is_array() || (v.size() != 3 && v.size() != 4)) field_detail::mismatch(ctx, where, expected, v);
         float ch[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < v.size(); ++i) {
-            ch[i] = field_detail::number(v[i], ctx, field_detail::at(where, i));
+            ch[i] = field_detail::numberAt(v, i, ctx, where);
             if (ch[i] < 0 || ch[i] > 1)
                 ctx.fail(field_detail::at(where, i), "a colour channel must lie between 0 and 1");
         }

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/PixelBlend.h"
 
 namespace engine {
 
@@ -86,15 +89,20 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     SDL_RenderGeometry(renderer_, image.texture, vertices, 4, indices, 6);
 }
 
-// A picture drawn untinted, pixel for pixel: its opaque core is copied and
-// only the bands around it are blended, which gives the same pixels in a
-// fraction of the time. Not worth the extra copies for a small core.
+// A picture drawn untinted, pixel for pixel: into a known target surface it
+// is blended directly; otherwise its opaque core is copied and only the bands
+// around it are blended (not worth the extra copies for a small core). Both
+// give the same pixels as one blended copy, in a fraction of the time.
 bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const {
-    const TextureCache::Rect& core = image.opaqueCore;
-    if (core.w * core.h < kMinOpaqueCore) return false;
     if (dst.w != static_cast<float>(image.width) || dst.h != static_cast<float>(image.height)) return false;
     if (dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y)) return false;
     if (toByte(tint.r) != 255 || toByte(tint.g) != 255 || toByte(tint.b) != 255 || toByte(tint.a) != 255) return false;
+    if (target_ && image.pixels) {
+        blendIntoTarget(image, static_cast<int>(dst.x), static_cast<int>(dst.y));
+        return true;
+    }
+    const TextureCache::Rect& core = image.opaqueCore;
+    if (core.w * core.h < kMinOpaqueCore) return false;
     auto copy = [&](int x, int y, int w, int h) {
         if (w <= 0 || h <= 0) return;
         const SDL_Rect from{x, y, w, h};
@@ -111,6 +119,66 @@ bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const Pixel
     copy(0, core.y, core.x, core.h);
     copy(right, core.y, image.width - right, core.h);
     return true;
+}
+
+bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
+    if (!software_) return false;
+    if (!(radius > 0) || color.a <= 0) return true;
+    static std::vector<SDL_Rect> rows; // drawing is on the main thread only
+    rows.clear();
+    const int top = static_cast<int>(std::ceil(centre.y - radius - 0.5f));
+    const int bottom = static_cast<int>(std::floor(centre.y + radius - 0.5f));
+    for (int y = top; y <= bottom; ++y) {
+        const float dy = static_cast<float>(y) + 0.5f - centre.y;
+        const float reach = radius * radius - dy * dy;
+        if (reach < 0) continue;
+        const float half = std::sqrt(reach);
+        const int left = static_cast<int>(std::ceil(centre.x - half - 0.5f));
+        const int right = static_cast<int>(std::floor(centre.x + half - 0.5f));
+        if (right >= left) rows.push_back({left, y, right - left + 1, 1});
+    }
+    if (rows.empty()) return true;
+    const SDL_Color c = toSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRects(renderer_, rows.data(), static_cast<int>(rows.size()));
+    return true;
+}
+
+// The same pixels as SDL's blended copy, without its per-pixel dispatch: what
+// SDL has queued is drawn first, then every row goes straight into the target
+// inside the clip rectangle, the opaque core copied, the rest blended.
+void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int y) const {
+    SDL_RenderFlush(renderer_);
+    SDL_Rect area{0, 0, target_->w, target_->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        SDL_IntersectRect(&area, &clip, &area);
+    }
+    const SDL_Rect box{x, y, image.width, image.height};
+    SDL_Rect drawn{};
+    if (!SDL_IntersectRect(&area, &box, &drawn)) return;
+    const SDL_Surface* source = image.pixels;
+    const TextureCache::Rect& core = image.opaqueCore;
+    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
+    for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
+        const int sy = row - y;
+        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) +
+                                                                  static_cast<std::ptrdiff_t>(sy) * source->pitch);
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
+                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
+        const int begin = drawn.x - x, end = drawn.x + drawn.w - x; // source columns
+        int coreBegin = end, coreEnd = end;
+        if (sy >= core.y && sy < core.y + core.h) {
+            coreBegin = std::clamp(core.x, begin, end);
+            coreEnd = std::clamp(core.x + core.w, coreBegin, end);
+        }
+        PixelBlend::row(from + begin, to + x + begin, coreBegin - begin);
+        std::memcpy(to + x + coreBegin, from + coreBegin, static_cast<std::size_t>(coreEnd - coreBegin) * 4u);
+        PixelBlend::row(from + coreEnd, to + x + coreEnd, end - coreEnd);
+    }
+    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }
 
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {

@@ -7,6 +7,7 @@
 #include "platform/render/TextureCache.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -27,6 +28,9 @@ public:
     RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The surface a software renderer draws into, when the caller knows it (an
+    // off-screen picture): untinted pictures are then blended into it directly.
+    void setTargetSurface(SDL_Surface* target) { target_ = target; }
     TextureCache& textures() const { return textures_; }
     const PixelRect& picture() const { return picture_; }
 
@@ -49,6 +53,11 @@ public:
     void fillConvex(const std::vector<Vec2>& points, Color color) const;
     void fillCircle(Vec2 center, float radius, Color color) const;
     void fillRoundedRect(const PixelRect& rect, float radius, Color color) const;
+    // A disc of the pixels whose centres lie within `radius`, blended in one
+    // call as a rectangle per row: far cheaper than many small triangles in the
+    // software renderer. False for other renderers, which fill triangles
+    // quickly: the caller then draws its own shape.
+    bool fillDisc(Vec2 centre, float radius, Color color) const;
 
     // A colour multiplied channel by channel.
     static Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -58,6 +67,7 @@ public:
 
 private:
     bool copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const;
+    void blendIntoTarget(const TextureCache::Image& image, int x, int y) const;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
@@ -68,6 +78,7 @@ private:
     float halfH_ = 5.0f;
     float ppuX_ = 1, ppuY_ = 1;
     bool software_ = false;
+    SDL_Surface* target_ = nullptr;
 };
 
 } // namespace engine

@@ -143,6 +143,7 @@ void RenderSystem::drawFrame(bool exact) {
     SDL_RenderFillRect(renderer_, &clip);
 
     RenderContext context(renderer_, *textures_, picture_, camera);
+    if (offscreen_) context.setTargetSurface(offscreen_->surface());
     drawWorld(context);
     drawCanvases(context);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -159,6 +160,7 @@ void RenderSystem::drawBackdrop(const Camera& camera) {
     const int ph = static_cast<int>(std::round(static_cast<float>(source->height()) * s));
     const PixelRect whole{0, 0, ow, oh};
     RenderContext context(renderer_, *textures_, whole, &camera);
+    if (offscreen_) context.setTargetSurface(offscreen_->surface());
     const TextureCache::Image image = textures_->sprite(*source, pw, ph);
     const PixelRect dst{std::round((ow - static_cast<float>(pw)) * 0.5f),
                         std::round((oh - static_cast<float>(ph)) * 0.5f), static_cast<float>(pw),

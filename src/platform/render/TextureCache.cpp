@@ -76,9 +76,25 @@ TextureCache::Image makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bo
         if (software) image.opaqueCore = findOpaqueCore(surface);
         SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(image.texture, SDL_ScaleModeLinear);
+        if (software && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            image.pixels = reordered ? reordered : SDL_DuplicateSurface(surface);
+            reordered = nullptr;
+        }
     }
     if (reordered) SDL_FreeSurface(reordered);
     return image;
+}
+
+// The bytes an image holds: its texture and, when kept, its pixels.
+std::size_t bytesOf(const TextureCache::Image& image) {
+    const std::size_t one = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
+    return image.pixels ? 2 * one : one;
+}
+
+void release(TextureCache::Image& image) {
+    SDL_DestroyTexture(image.texture);
+    if (image.pixels) SDL_FreeSurface(image.pixels);
+    image = {};
 }
 
 } // namespace
@@ -88,8 +104,8 @@ TextureCache::Rect TextureCache::opaqueCore(SDL_Surface* surface) { return surfa
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), software_(isSoftware(renderer)) {}
 
 TextureCache::~TextureCache() {
-    for (auto& e : sprites_) SDL_DestroyTexture(e.image.texture);
-    for (auto& e : texts_) SDL_DestroyTexture(e.image.texture);
+    for (auto& e : sprites_) release(e.image);
+    for (auto& e : texts_) release(e.image);
 }
 
 void TextureCache::beginFrame(bool exact) {
@@ -102,7 +118,7 @@ TextureCache::Image TextureCache::insertSprite(const std::string& key, const std
     e.key = key;
     e.file = file;
     e.image = image;
-    e.bytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
+    e.bytes = bytesOf(image);
     sprites_.push_front(std::move(e));
     spriteIndex_[key] = sprites_.begin();
     bySource_[file].push_back(sprites_.begin());
@@ -117,7 +133,7 @@ void TextureCache::eraseSprite(List::iterator it) {
     if (siblings.empty()) bySource_.erase(it->file);
     spriteIndex_.erase(it->key);
     spriteBytes_ -= it->bytes;
-    SDL_DestroyTexture(it->image.texture);
+    release(it->image);
     sprites_.erase(it);
 }
 
@@ -128,7 +144,7 @@ void TextureCache::trim() {
         auto last = std::prev(texts_.end());
         textIndex_.erase(last->key);
         textBytes_ -= last->bytes;
-        SDL_DestroyTexture(last->image.texture);
+        release(last->image);
         texts_.erase(last);
     }
 }
@@ -232,7 +248,7 @@ TextureCache::Image TextureCache::text(const std::string& text, int pixelSize, b
     Entry e;
     e.key = key;
     e.image = makeTexture(renderer_, surface, software_);
-    e.bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4u;
+    e.bytes = bytesOf(e.image);
     SDL_FreeSurface(surface);
     if (!e.image) return {};
     texts_.push_front(std::move(e));

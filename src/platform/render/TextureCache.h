@@ -45,6 +45,9 @@ public:
         // The largest rectangle without a see-through pixel (found for the
         // software renderer only, empty otherwise): it may be copied, not blended.
         Rect opaqueCore;
+        // The texture's pixels as ARGB words, kept for the software renderer only
+        // (null otherwise), so a picture can be blended straight into the target.
+        SDL_Surface* pixels = nullptr;
         explicit operator bool() const { return texture != nullptr; }
     };
 

@@ -1,0 +1,69 @@
+#include "platform/render/PixelBlend.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+// Each colour channel: source * alpha / 256 + target * (255 - alpha) / 256, each
+// part rounded down; the target's alpha the same way with a source part of
+// alpha * 255 / 256. A clear source leaves the target, an opaque one replaces it.
+std::uint32_t PixelBlend::pixel(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t alpha = s >> 24;
+    if (alpha == 0) return d;
+    if (alpha == 0xFF) return s;
+    const std::uint32_t rest = 0xFF - alpha;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = ((((s >> shift) & 0xFF) * alpha) >> 8) + ((((d >> shift) & 0xFF) * rest) >> 8);
+        out |= c << shift;
+    }
+    const std::uint32_t a = ((alpha * 0xFF) >> 8) + (((d >> 24) * rest) >> 8);
+    return out | (a << 24);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Two pixels widened to 16-bit channels, blended as pixel() does.
+inline __m128i blendWide(__m128i s, __m128i d) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m128i sourceFactor = _mm_or_si128(alpha, alphaLane); // 255 for the alpha channel
+    const __m128i targetFactor = _mm_xor_si128(alpha, _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceFactor), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, targetFactor), 8));
+}
+
+} // namespace
+#endif
+
+void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(0xFF);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue; // four clear pixels leave the target
+        const __m128i full = _mm_cmpeq_epi32(alpha, opaque);
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i low = blendWide(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = blendWide(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        __m128i out = _mm_packus_epi16(low, high);
+        out = _mm_or_si128(_mm_and_si128(full, s), _mm_andnot_si128(full, out));
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), out);
+    }
+#endif
+    for (; i < count; ++i) target[i] = pixel(source[i], target[i]);
+}
+
+} // namespace engine
