@@ -164,7 +164,7 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         const double t = 7.0 + 2.5 * i;
         drops += std::to_string(t) + " down 0.5 0.3\n" + std::to_string(t + 0.6) + " up\n";
     }
-    Session s = play(at(8, kBlackOutNow), drops, 26.0);
+    Session s = play(at(9, kBlackOutNow), drops, 26.0);
     ASSERT_EQ(s.exitCode, 0) << s.err;
     // A crack plays the lose sound; the helps it offers are decided in its frame.
     std::vector<int> crackFrames;
@@ -181,7 +181,7 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         ++checked;
     }
     const int cracks = static_cast<int>(crackFrames.size());
-    EXPECT_GE(cracks, 5) << "every drop on stage 8 cracks the egg";
+    EXPECT_GE(cracks, 5) << "every drop on stage 9 cracks the egg";
     EXPECT_EQ(checked, 2 * cracks);
 }
 
