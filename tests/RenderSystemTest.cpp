@@ -6,6 +6,7 @@
 
 #include <SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -246,6 +248,34 @@ TEST_F(RenderSystemTest, AScreenshotHoldsTheFrameDrawnAtItsTime) {
     SDL_UnlockSurface(png);
     SDL_FreeSurface(png);
     EXPECT_EQ(r, 15);
+}
+
+// Drawing see-through pieces leaves the target's own alpha a little under full;
+// the picture written of it must still be opaque, with the blended colours.
+TEST(PngFileTest, APictureOfTheScreenIsWrittenOpaqueWithItsColours) {
+    testsupport::TempFolder tmp;
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(screen, nullptr);
+    SDL_FillRect(screen, nullptr, SDL_MapRGBA(screen->format, 40, 160, 220, 251));
+    const std::string file = tmp.file("shot.png");
+    std::string error;
+    ASSERT_TRUE(engine::PngFile::write(screen, file, error)) << error;
+    SDL_FreeSurface(screen);
+    SDL_Surface* png = IMG_Load(file.c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->format->Amask, 0u);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_LockSurface(png);
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(png->pixels) + png->pitch + 3 * png->format->BytesPerPixel,
+                png->format->BytesPerPixel);
+    SDL_GetRGBA(value, png->format, &r, &g, &b, &a);
+    SDL_UnlockSurface(png);
+    SDL_FreeSurface(png);
+    EXPECT_EQ(a, 255);
+    EXPECT_EQ(r, 40);
+    EXPECT_EQ(g, 160);
+    EXPECT_EQ(b, 220);
 }
 
 TEST_F(RenderSystemTest, AScreenshotThatCannotBeWrittenIsReported) {

@@ -6,7 +6,7 @@ struct SDL_Surface;
 
 namespace engine {
 
-// Writes a surface as a PNG file. A write that fails at any point, closing the file
+// Writes a picture of the screen as an opaque PNG file (no alpha). A write that fails at any point, closing the file
 // included (a full disk often only shows there), is reported: false and the reason.
 class PngFile {
 public:
