@@ -212,18 +212,10 @@ class Builder:
         self.pieces = []
         self.cup = False  # a kicker cup holds the egg until the first tap
 
-    def fits(self, new):
-        for p in new:
-            for b in corners(p):
-                if not inside_frame(b):
-                    return False
-        for p in new:
-            for b in corners(p):
-                for q in self.pieces:
-                    for c in corners(q):
-                        if boxes_overlap(b, c, 0.25):
-                            return False
-        return True
+    def fits(self, new, margin=0.25):
+        """The new pieces lie inside the frame, `margin` clear of those placed."""
+        boxes = [b for p in new for b in corners(p)]
+        return all(inside_frame(b) for b in boxes) and all(clear_of(self.pieces, b, margin) for b in boxes)
 
     def add(self, new):
         if not self.fits(new):
@@ -342,16 +334,8 @@ def basin(b, x, y, toward):
     water = {"kind": "water", "at": [r1(cx), r1(floor_y + H / 2 - 0.05)], "w": r1(W), "h": r1(H),
              "colour": rng.choice([1, 1, 1, 2, 3])}
     parts = [floor, back, water]
-    for p in parts:
-        for q in corners(p):
-            if not inside_frame(q):
-                return None
-    for p in parts:
-        for q in corners(p):
-            for o in b.pieces:
-                for c in corners(o):
-                    if boxes_overlap(q, c, 0.2):
-                        return None
+    if not b.fits(parts, 0.2):
+        return None
     b.pieces.extend(parts)
     return lip_x + toward * 0.4, floor_y - drop
 
