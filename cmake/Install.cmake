@@ -19,7 +19,7 @@ set(SUNNYSIDE_MAINTAINER "Sunnyside developers <developers@sunnyside.org>" CACHE
   "Maintainer named in the Debian package")
 
 # The game finds an installed resource store through this folder (relative to
-# the binary first, so a moved installation still works).
+# the program first, so a moved installation still works).
 target_compile_definitions(sunnyside_engine PRIVATE
   SUNNYSIDE_INSTALL_DATA_RELATIVE="../${CMAKE_INSTALL_DATADIR}/sunnyside"
   SUNNYSIDE_INSTALL_DATA="${CMAKE_INSTALL_FULLDATADIR}/sunnyside")
@@ -86,7 +86,7 @@ add_custom_command(OUTPUT ${SUNNYSIDE_CHANGELOG}
 add_custom_target(sunnyside_desktop_files ALL DEPENDS ${SUNNYSIDE_ICON_PNGS} ${SUNNYSIDE_MAN}.gz ${SUNNYSIDE_CHANGELOG})
 
 install(TARGETS sunnyside RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
+install(TARGETS sunnyside_game_library sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sunnyside
   PATTERN README.md EXCLUDE)
 # Bound at load time and read-only after, as Debian's hardening asks.
@@ -101,7 +101,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DOC
 install(FILES ${SUNNYSIDE_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Its dependencies are the runtime libraries dpkg-shlibdeps
-# finds the binary linked against, plus what the game opens by name at run time.
+# finds the program and the game library linked against, plus what the game opens by name at run time.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sunnyside)
 set(CPACK_PACKAGE_VENDOR "The Sunnyside developers")

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedLibraryLookup,
 // A run that shows no picture, plays no sound and downloads nothing does not load
 // these libraries (nor the many they bring) at all.
 TEST(SharedLibraryTest, TheGameIsNotLinkedWithTheLibrariesItOpensOnFirstUse) {
-    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_BINARY});
+    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_GAME_LIBRARY});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* library : {"libSDL2_image", "libSDL2_mixer", "libcurl"})
         EXPECT_EQ(r.out.find(library), std::string::npos) << library;
