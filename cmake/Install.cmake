@@ -123,7 +123,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries the game opens on first use (src/platform/libraries) are not seen
 # by the shared-library scan, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-dejavu-core, libsdl2-image-2.0-0 (>= 2.6.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.16.2)")
+  "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18), libsdl2-ttf-2.0-0 (>= 2.20.0), libsdl2-image-2.0-0 (>= 2.6.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.16.2)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
