@@ -109,29 +109,36 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     return std::nullopt;
 }
 
-Template* ResourceStore::findTemplate(std::string_view path) {
-    const std::string key(path);
+Template* ResourceStore::lookUpTemplate(std::string_view path) {
+    std::string key(path);
     if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
     if (!usable(path, "template")) return nullptr;
     auto file = fileOf(path, AssetKind::Template);
     if (!file) return nullptr;
+    auto made = std::make_shared<Template>(*this, key, std::move(*file));
+    Template* raw = made.get();
+    templates_.emplace(std::move(key), std::move(made));
+    return raw;
+}
 
-    std::unique_ptr<Template> made;
+Template* ResourceStore::findTemplate(std::string_view path) {
+    Template* found = lookUpTemplate(path);
+    return found && found->tree() ? found : nullptr;
+}
+
+SceneObject* ResourceStore::buildTree(const std::string& path, const fs::path& file) {
     try {
         std::string text;
-        if (!readWhole(*file, text)) throw TemplateError("/", "the file cannot be read");
+        if (!readWhole(file, text)) throw TemplateError("/", "the file cannot be read");
         const nlohmann::json document = TemplateLoader::parse(text);
         TemplateLoader loader(*scene_, this);
-        SceneObject& root = loader.build(document, file->stem().string());
-        made = std::make_unique<Template>(key, *file, root);
+        return &loader.build(document, file.stem().string());
     } catch (const TemplateError& e) {
-        Log::error("Template " + key + " (" + file->string() + ") is broken at " + e.where() + ": " + e.reason());
+        Log::error("Template " + path + " (" + file.string() + ") is broken at " + e.where() + ": " + e.reason());
     } catch (const std::exception& e) {
-        Log::error("Template " + key + " (" + file->string() + ") could not be read: " + e.what());
+        Log::error("Template " + path + " (" + file.string() + ") could not be read: " + e.what());
     }
-    Template* raw = made.get();
-    templates_.emplace(key, std::move(made));
-    return raw;
+    return nullptr;
 }
 
 const AudioClipAsset* ResourceStore::findClip(std::string_view path) {
