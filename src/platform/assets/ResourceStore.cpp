@@ -40,7 +40,11 @@ bool readWhole(const fs::path& file, std::string& text) {
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0;
-    if (ok) text.resize(static_cast<std::size_t>(info.st_size));
+    if (ok) {
+        // With room behind it, the template reader reads the text where it lies.
+        text.reserve(static_cast<std::size_t>(info.st_size) + TemplateLoader::kReadPadding);
+        text.resize(static_cast<std::size_t>(info.st_size));
+    }
     std::size_t done = 0;
     while (ok && done < text.size()) {
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
@@ -130,9 +134,8 @@ SceneObject* ResourceStore::buildTree(const std::string& path, const fs::path& f
     try {
         std::string text;
         if (!readWhole(file, text)) throw TemplateError("/", "the file cannot be read");
-        const nlohmann::json document = TemplateLoader::parse(text);
         TemplateLoader loader(*scene_, this);
-        return &loader.build(document, file.stem().string());
+        return &loader.read(text, file.stem().string());
     } catch (const TemplateError& e) {
         Log::error("Template " + path + " (" + file.string() + ") is broken at " + e.where() + ": " + e.reason());
     } catch (const std::exception& e) {
