@@ -102,10 +102,19 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     key.append(path);
     if (auto it = files_.find(key); it != files_.end()) return it->second;
     if (!pathProblem(path).empty()) return std::nullopt;
+    // The name is put together as text and made a path only once found: the stage
+    // manager looks up 205 stages at start-up, and path arithmetic cost more than the
+    // look at the disk.
+    std::string name = root_.native();
+    if (!name.empty() && name.back() != '/') name += '/';
+    name.append(path);
+    const std::size_t stem = name.size();
     for (const char* ext : extensionsOf(kind)) {
-        fs::path file = root_ / (std::string(path) + ext);
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec)) {
+        name.resize(stem);
+        name.append(ext);
+        struct stat info {};
+        if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            fs::path file(std::move(name));
             files_.emplace(std::move(key), file);
             return file;
         }

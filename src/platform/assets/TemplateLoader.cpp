@@ -75,7 +75,8 @@ public:
     }
     const std::string& of(std::string_view key) {
         text_.resize(base_);
-        if (key.find_first_of("~/") == std::string_view::npos) return text_.append(key);
+        // A plain loop: find_first_of asks memchr once for every character of the key.
+        if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) return text_.append(key);
         for (char c : key) {
             if (c == '~')
                 text_ += "~0";
@@ -261,7 +262,14 @@ struct TemplateLoader::Reader {
         const std::size_t base = members.size();
         for (const simdjson::dom::key_value_pair field : o) members.push_back({field.key, field.value});
         const auto first = members.begin() + static_cast<std::ptrdiff_t>(base);
-        std::stable_sort(first, members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+        // An insertion sort: stable, and without the buffer std::stable_sort asks for;
+        // an object has a handful of keys.
+        for (auto it = first; it != members.end(); ++it) {
+            Member m = *it;
+            auto hole = it;
+            for (; hole != first && m.key < (hole - 1)->key; --hole) *hole = *(hole - 1);
+            *hole = m;
+        }
         // Of equal keys the last one read stands (stable sort kept the reading order).
         auto out = first;
         for (auto it = first; it != members.end(); ++it) {
