@@ -16,6 +16,7 @@
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -571,6 +572,32 @@ TEST(TemplateParseTest, EveryShippedTemplateReadsAsNlohmannReadsIt) {
         ++files;
     }
     EXPECT_GT(files, 200); // the stages at least
+}
+
+// The start-up reads a stage file only when its stage is first copied, so a broken
+// one would show only when that stage is played: every shipped template is built
+// here, through the store as the game reads them.
+TEST(TemplateParseTest, EveryShippedTemplateBuildsWithoutAFault) {
+    engine::Engine e;
+    e.setHeadless(true);
+    int built = 0;
+    {
+        engine::ResourceStore store(e, SUNNYSIDE_BUILD_ASSETS);
+        engine::ResourceStore::setCurrent(&store);
+        engine::LogCapture log;
+        for (const auto& entry : fs::recursive_directory_iterator(SUNNYSIDE_BUILD_ASSETS)) {
+            if (entry.path().extension() != ".json") continue;
+            const fs::path relative = fs::relative(entry.path(), SUNNYSIDE_BUILD_ASSETS).replace_extension();
+            SCOPED_TRACE(relative.string());
+            engine::Template* t = store.findTemplate(relative.generic_string());
+            EXPECT_NE(t, nullptr) << (log.lines().empty() ? "" : log.lines().back().text);
+            built += t != nullptr;
+        }
+        for (const auto& line : log.lines()) ADD_FAILURE() << line.text;
+        engine::ResourceStore::setCurrent(nullptr);
+    }
+    e.shutdown();
+    EXPECT_GT(built, 205); // the stages at least
 }
 
 TEST(TemplatePlaceTest, NamesKeysAndEntriesAsJsonPointers) {
