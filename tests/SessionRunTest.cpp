@@ -164,7 +164,7 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         const double t = 7.0 + 2.5 * i;
         drops += std::to_string(t) + " down 0.5 0.3\n" + std::to_string(t + 0.6) + " up\n";
     }
-    Session s = play(at(9, kBlackOutNow), drops, 26.0);
+    Session s = play(at(16, kBlackOutNow), drops, 26.0);
     ASSERT_EQ(s.exitCode, 0) << s.err;
     // A crack plays the lose sound; the helps it offers are decided in its frame.
     std::vector<int> crackFrames;
@@ -181,16 +181,16 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         ++checked;
     }
     const int cracks = static_cast<int>(crackFrames.size());
-    EXPECT_GE(cracks, 5) << "every drop on stage 9 cracks the egg";
+    EXPECT_GE(cracks, 5) << "every drop on stage 16 cracks the egg";
     EXPECT_EQ(checked, 2 * cracks);
 }
 
 // A black-out stage started under the menu looks, once play begins, as one
 // reached by a win does: dark but for the hand's light, not merely dimmed.
 TEST_F(SessionRunTest, ABlackOutStageStartedUnderTheMenuIsDarkOncePlayBegins) {
-    // The lower right of the play field, away from the hand's light and from
-    // where stage 3's egg goes (down the ramp to the kicker on the left).
-    auto sky = [](const Session& s) { return brightness(s.shot, 370, 530, 510, 700); };
+    // The lower left of the play field, away from the hand's light and from
+    // where stage 3's egg goes (down the ramp to the kicker on the right).
+    auto sky = [](const Session& s) { return brightness(s.shot, 30, 530, 170, 700); };
     Session underMenu = play(at(3, kBlackOutNow), "7.0 down 0.5 0.3\n7.6 up\n", 10.0, Shot{9.5});
     ASSERT_EQ(underMenu.exitCode, 0) << underMenu.err;
     ASSERT_TRUE(underMenu.stageStarts().at(0)["blackOut"].get<bool>());
