@@ -94,6 +94,7 @@ POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
 HARD = False    # --hard: only stages a win of which takes more than one tap
 ONLY_MODE = None  # --mode: every try of this kind
+NO_LEDGE = False  # --no-ledge: the egg ends on a flipper or a kicker, never on a ledge to fling from
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -661,7 +662,7 @@ def draft(n, rng, mode="rest"):
     # The flipper that must be hit in passing comes once a world has warmed up;
     # its first stages hold the egg on the catcher until the tap.
     resting = [c for c in catchers if c != "flipper"] or ["flipper_stop"]
-    resting = [c for c in resting if c != "ledge"] if mode == "series" else resting
+    resting = [c for c in resting if c != "ledge"] if mode == "series" or NO_LEDGE else resting
     catchers = ["flipper"] if mode == "pass" else resting
     layout = {"number": n, "start": start, "end": end, "pan": [30.0, PAN_Y], "pieces": b.pieces}
     if kind == "water":
@@ -1394,6 +1395,8 @@ def main():
     ap.add_argument("--mode", choices=MODES, help="every try of this kind (rest, pass, cup or series)")
     ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
+    ap.add_argument("--no-ledge", action="store_true",
+                    help="the last catcher a flipper or a kicker, not a ledge: taps in a world of flings")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
@@ -1401,7 +1404,8 @@ def main():
     if a.staircase:
         lo, _, hi = a.stages.partition("-")
         return staircase(a.staircase, int(lo), int(hi or lo))
-    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE
+    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE, NO_LEDGE
+    NO_LEDGE = a.no_ledge
     SIMPLE = a.simple
     HARD = a.hard
     ONLY_MODE = a.mode
