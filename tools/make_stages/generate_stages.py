@@ -694,8 +694,8 @@ def solve_one(game, n, seed, tries=14, log=print):
             if drop["ending"] != "still" or not drop["path"]:
                 log("stage %d try %d: the cup does not hold the egg (%s)" % (n, attempt, drop["ending"]))
                 continue
-            # The egg lay still for the watch's three seconds; kick it soon after it settled.
-            kick = frame_time(int((drop["path"][-1][0] - 2.4) * FPS))
+            # Kick it soon after it settled: a stage of three presses has no time to spare.
+            kick = frame_time(int((rest_time(drop["path"]) + 0.5) * FPS))
             fixed.append((kick, kick + FLIP_HOLD))
             # As hard a kick as it takes to throw the egg out of the cup.
             kicker = [p for p in layout["pieces"] if p.get("drive") == "tween"][0]
@@ -752,24 +752,31 @@ def solve_one(game, n, seed, tries=14, log=print):
                 log("stage %d try %d: no second catcher takes the flipped egg" % (n, attempt))
                 continue
             fixed, base, pieces = got
-        if base["ending"] == "still" and base["path"]:
+        resting = base["ending"] == "still" and base["path"]
+        if resting:
             # The egg lies on the catcher: a tap at any moment flings it the same
             # way, so the catcher's strength is what decides where it lands.
-            spot, res, lands = tune_catcher(game, n, layout, pieces[0], fixed, base, rng)
-            drop_x = None
+            spots = tune_catcher(game, n, layout, pieces[0], fixed, base, rng)
         else:
-            spot, res, lands = sweep(game, n, layout, fixed, drop, b, ct)
-            drop_x = crossing(res[0]["path"], PAN_RIM) if res else None
-        if spot is None:
-            log("stage %d try %d: no pan spot (%s)" % (n, attempt, lands))
-            continue
-        pan_x, flip = spot
-        layout["pan"] = [r1(pan_x), PAN_Y]
-        if layout.pop("_pool", False):
-            add_pool(layout, rng)
-        add_spikes(layout, res, lands, drop_x, pan_x, rng)
-        ok = verify(game, n, layout, fixed, flip, log, attempt)
-        if ok:
+            spots = iter([sweep(game, n, layout, fixed, drop, b, ct)])
+        unpanned = list(layout["pieces"])
+        pool = layout.pop("_pool", False)
+        for spot, res, lands in spots:
+            if spot is None:
+                log("stage %d try %d: no pan spot (%s)" % (n, attempt, lands))
+                break
+            drop_x = crossing(res[0]["path"], PAN_RIM) if res and not resting else None
+            pan_x, flip = spot
+            layout["pieces"] = list(unpanned)
+            layout["pan"] = [r1(pan_x), PAN_Y]
+            if pool:
+                add_pool(layout, rng)
+            add_spikes(layout, res, lands, drop_x, pan_x, rng)
+            ok = verify(game, n, layout, fixed, flip, log, attempt)
+            if not ok:
+                layout["pieces"] = list(unpanned)
+                layout["pan"] = [30.0, PAN_Y]
+                continue
             script, seconds, win_at = ok
             dress(layout, lands, res, rng)
             game.write_template(n, layout)
@@ -777,7 +784,7 @@ def solve_one(game, n, seed, tries=14, log=print):
             won, line = game.replay(n, script, seconds)
             if not won:
                 log("stage %d try %d: the dressing spoiled the win: %s" % (n, attempt, line))
-                continue
+                break
             return layout, script, seconds, win_at
     return None
 
@@ -884,13 +891,32 @@ def held_crossings(game, n, fixed):
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
 
 
+def rest_time(path, still=0.02):
+    """When the egg came to rest for good: the first sample of the path's still tail."""
+    t = path[-1][0]
+    for q in reversed(path):
+        if abs(q[1] - path[-1][1]) > still or abs(q[2] - path[-1][2]) > still:
+            break
+        t = q[0]
+    return t
+
+
+def tap_time(base, quick):
+    """When to tap the egg resting on a catcher. On a stage of one tap it waits a
+    while; on one of three presses (a kick or a catcher in series) it comes half
+    a second after the egg settled, so that they and the fall into the pan fit in
+    the time a player is given."""
+    if quick:
+        return int((rest_time(base["path"]) + 0.5) * FPS)
+    return int((base["path"][-1][0] - 2.6 + 0.4) * FPS)
+
+
 def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
     """The egg rests on the first of two catchers in series: tries its strengths
     until a tap throws the egg down to a place where a second catcher can hold
     it, and puts that one there. Returns the presses so far (the first tap
     added), the egg resting on the second catcher, and its pieces."""
-    settled = base["path"][-1][0] - 2.6
-    f = int((settled + 0.4) * FPS)
+    f = tap_time(base, True)
     flip = (frame_time(f), frame_time(f) + FLIP_HOLD)
     if piece.get("drive") == "tween":
         key, values = "force", [6, 8, 10, 12, 14, 16]
@@ -923,9 +949,11 @@ def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
 
 
 def tune_catcher(game, n, layout, piece, fixed, base, rng):
-    """Tries the catcher's strengths until the tapped egg lands where a pan may go."""
-    settled = base["path"][-1][0] - 2.6
-    f = int((settled + 0.4) * FPS)
+    """Tries the catcher's strengths: yields each with which the tapped egg lands
+    where a pan may go (the catcher set to it), the last a failure with what
+    was tried. A fast fall from a high throw may bounce out of the pan, so the
+    caller tries the next strength when the pan does not keep the egg."""
+    f = tap_time(base, len(fixed) > 1)
     flip = (frame_time(f), frame_time(f) + FLIP_HOLD)
     if piece.get("drive") == "tween":
         key, values = "force", [6, 8, 10, 12, 14, 16, 18]
@@ -933,6 +961,7 @@ def tune_catcher(game, n, layout, piece, fixed, base, rng):
         key, values = "speed", [150, 200, 250, 300, 350, 400, 500]
     rng.shuffle(values)
     tried = []
+    avoid = None
     for v in values:
         piece[key] = v
         game.write_template(n, layout)
@@ -945,12 +974,14 @@ def tune_catcher(game, n, layout, piece, fixed, base, rng):
         if not clear_of(layout["pieces"], (c[0], PAN_Y + 0.1, 1.5, 0.6, 0), 0.1):
             continue
         # The drop alone, however held, must not come down there.
-        avoid, res0 = held_crossings(game, n, fixed)
+        if avoid is None:
+            avoid, res0 = held_crossings(game, n, fixed)
         if any(abs(a[0] - c[0]) < 2.0 for a in avoid):
             continue
         lands = [(flip, c[0], r)]
-        return (c[0], flip), res0 + [r], lands
-    return None, [], "tapped on the catcher it lands at " + ", ".join(tried)
+        yield (c[0], flip), res0 + [r], lands
+        tried[-1] += " (not kept in the pan)"
+    yield None, [], "tapped on the catcher it lands at " + ", ".join(tried)
 
 
 def sweep(game, n, layout, fixed, drop, b, arrive):
