@@ -48,16 +48,20 @@ TOP = 3.2                   # above this the buttons sit
 FLIP_HOLD = 0.25            # how long a flip press is held (seconds)
 WINDOW = 2                  # frames a press may move either way and still win
 PROBE_SECONDS = 16          # how long a probe plays the stage
-# The solver's measure plays a stage for 12 s and tries random taps up to 7.25 s:
-# a kept plan taps by LAST_TAP and wins by WIN_BY, so its win can be measured.
+# The solver's measure plays a stage for 12 s, or half a second past its script's
+# "# seconds" when that is longer, and tries random taps up to 7.25 s: a kept plan
+# taps by LAST_TAP and wins by WIN_BY, so its win can be measured. A stage of three
+# presses (a kick or a second catcher) may win later, by LONG_WIN_BY: its script's
+# length then covers the latest win of every press moved a little.
 LAST_TAP = 7.0
 WIN_BY = 11.5
+LONG_WIN_BY = 15.0
 MEASURED_SECONDS = 12.0
 
 
-def won_in_time(r):
+def won_in_time(r, by=MEASURED_SECONDS - 0.2):
     """Won, and soon enough for the solver's measure to see it."""
-    return r["won"] and r.get("winTime") is not None and r["winTime"] <= MEASURED_SECONDS - 0.2
+    return r["won"] and r.get("winTime") is not None and r["winTime"] <= by
 HELD_TO_END = "0.75-%.1f" % (PROBE_SECONDS + 1)  # the drop press held through the whole probe
 
 
@@ -609,7 +613,10 @@ def draft(n, rng, mode="rest"):
     if SIMPLE:
         count = 1
     if mode == "series":
-        count = min(count, 2)  # room below for two catchers
+        # Room below for two catchers, and time for three presses: at most the
+        # module the stage is about, on a plain stage often none, so the egg
+        # drops straight onto the first catcher.
+        count = 1
     choices = list(uppers)
     if kind == "water" and "basin" not in choices:
         choices = ["basin"]
@@ -625,6 +632,8 @@ def draft(n, rng, mode="rest"):
     if pool:
         choices = [c for c in uppers if c not in MAGNET_MODULES and c != "basin"] or ["ramp"]
     mods = [rng.choice(choices) for _ in range(count)]
+    if mode == "series" and kind == "plain" and i != 0 and rng.random() < 0.5:
+        mods = []
     if i == 0 and uppers[0] in choices:
         # A world's first stage shows the thing its hint teaches.
         mods[0] = uppers[0]
@@ -705,7 +714,7 @@ def solve_one(game, n, seed, tries=14, log=print):
                 last = game.probe(n, [plan_text(fixed)])[0]
                 if last["ending"] != "still":
                     break
-        catch_y = rng.uniform(-2.2, -1.0) if mode == "series" else rng.uniform(-4.6, -2.8)
+        catch_y = rng.uniform(-1.8, 0.4) if mode == "series" else rng.uniform(-4.6, -2.8)
         if stays:
             # The spiked ramp holds the egg: the catcher sits under its spikes' end.
             spikes = [p for p in layout["pieces"] if p["kind"] == "spikes"][-1]
@@ -891,7 +900,7 @@ def held_crossings(game, n, fixed):
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
 
 
-def rest_time(path, still=0.02):
+def rest_time(path, still=0.03):
     """When the egg came to rest for good: the first sample of the path's still tail."""
     t = path[-1][0]
     for q in reversed(path):
@@ -907,7 +916,7 @@ def tap_time(base, quick):
     a second after the egg settled, so that they and the fall into the pan fit in
     the time a player is given."""
     if quick:
-        return int((rest_time(base["path"]) + 0.5) * FPS)
+        return int((rest_time(base["path"]) + 0.4) * FPS)
     return int((base["path"][-1][0] - 2.6 + 0.4) * FPS)
 
 
@@ -1114,20 +1123,25 @@ def verify_at(game, n, layout, fixed, flip, log, attempt):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
     taps = res[4:5 + 2 * WINDOW]
-    wins = [won_in_time(r) for r in taps]
+    by = MEASURED_SECONDS - 0.2 if len(presses) <= 2 else LONG_WIN_BY
+    wins = [won_in_time(r, by) for r in taps]
     if not all(wins):
         log("stage %d try %d: the flip window does not hold: %s" % (n, attempt, "".join("W" if w else "." for w in wins)))
         return wins
-    if not all(won_in_time(r) for r in res[5 + 2 * WINDOW:]):
+    if not all(won_in_time(r, by) for r in res[5 + 2 * WINDOW:]):
         log("stage %d try %d: the plan moved with the drop or the kick does not hold: %s" % (
-            n, attempt, "".join("W" if won_in_time(r) else "." for r in res[5 + 2 * WINDOW:])))
+            n, attempt, "".join("W" if won_in_time(r, by) else "." for r in res[5 + 2 * WINDOW:])))
         return None
     best = taps[WINDOW]
-    if presses[-1][0] > LAST_TAP or best["winTime"] > WIN_BY:
+    if presses[-1][0] > LAST_TAP or best["winTime"] > (WIN_BY if len(presses) <= 2 else LONG_WIN_BY - 0.3):
         log("stage %d try %d: too slow (last tap at %.2f s, won at %.2f s)" % (
             n, attempt, presses[-1][0], best["winTime"]))
         return None
     seconds = math.ceil((best["winTime"] + 0.15) * 10) / 10
+    if len(presses) > 2:
+        # Long enough that the measure sees the latest win of the moved plans too.
+        latest = max(r["winTime"] for r in taps + res[5 + 2 * WINDOW:])
+        seconds = max(seconds, math.ceil((latest - 0.3) * 10) / 10)
     script = script_of(presses)
     won, line = game.replay(n, script, seconds)
     if not won:
