@@ -87,6 +87,13 @@ engine::ScreenText* buildScene(engine::Engine& e) {
     return timer;
 }
 
+// One measured frame, apart so that a profiler can count the steady frames
+// alone (valgrind --toggle-collect='*measuredFrame*').
+[[gnu::noinline]] void measuredFrame(engine::Engine& e, const std::function<void()>& finish) {
+    e.runFrame(engine::kTicksPerSecond / 30);
+    if (finish) finish();
+}
+
 // Runs and draws frames; `finish` waits for the drawing where the renderer works apart.
 void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& render, int width, int height,
              const std::function<void()>& finish = {}) {
@@ -101,8 +108,7 @@ void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& r
     for (auto _ : state) {
         timer->text = std::to_string(30 - (frame++ / 30) % 30) + "s";
         const auto begin = std::chrono::steady_clock::now();
-        e.runFrame(engine::kTicksPerSecond / 30);
-        if (finish) finish();
+        measuredFrame(e, finish);
         const auto end = std::chrono::steady_clock::now();
         share += std::chrono::duration<double, std::milli>(end - begin).count() / (1000.0 / 30.0);
     }

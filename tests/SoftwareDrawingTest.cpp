@@ -1,9 +1,12 @@
 // Shortcuts of the software renderer. It copies the opaque core of a picture
-// and blends only the bands around it: the core must be opaque through and
-// through, as large as the picture allows, and drawing in parts must give
-// exactly the pixels one blended copy of the whole picture gives, wherever the
-// picture lands. Round particles go as discs of rows: exactly the pixels whose
-// centres lie within the radius, blended in the particle's colour.
+// and blends only the bands around it, or, into a known target, draws the
+// picture's rows as runs (clear stretches skipped, opaque ones copied, the rest
+// blended, tinted pictures with SDL's tinted arithmetic): the core must be
+// opaque through and through, as large as the picture allows, and drawing in
+// parts must give exactly the pixels one blended copy of the whole picture
+// gives, wherever the picture lands and whatever its tint. Round particles go
+// as discs of rows: exactly the pixels whose centres lie within the radius,
+// blended in the particle's colour as SDL's blended fill does.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,6 +22,7 @@
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/PixelBlend.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/RowRuns.h"
 #include "platform/render/SpriteSource.h"
 #include "platform/render/TextureCache.h"
 
@@ -70,6 +74,59 @@ TEST(OpaqueCore, APictureWithoutAlphaHasNone) {
     EXPECT_EQ(TextureCache::opaqueCore(s), TextureCache::Rect{});
     SDL_FreeSurface(s);
 }
+
+struct RunsCase {
+    const char* name;
+    std::string alpha; // '#' opaque, '+' half see-through, '.' clear
+    std::vector<engine::RowRuns::Run> runs;
+};
+void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
+
+class RowRunsTest : public ::testing::TestWithParam<RunsCase> {};
+
+TEST_P(RowRunsTest, SkipLongClearStretchesAndCopyLongOpaqueOnes) {
+    const RunsCase& c = GetParam();
+    const int w = static_cast<int>(c.alpha.size());
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const char m = c.alpha[static_cast<std::size_t>(x)];
+        row[static_cast<std::size_t>(x)] = (m == '#' ? 0xFF000000u : (m == '+' ? 0x80000000u : 0u)) | 0x336699u;
+    }
+    // The row twice, so the second row's runs must not mix with the first's.
+    std::vector<std::uint32_t> twice = row;
+    twice.insert(twice.end(), row.begin(), row.end());
+    const engine::RowRuns runs(twice.data(), w, 2, w);
+    ASSERT_EQ(runs.height(), 2);
+    for (int y = 0; y < 2; ++y) {
+        const auto got = runs.row(y);
+        EXPECT_EQ(std::vector<engine::RowRuns::Run>(got.begin(), got.end()), c.runs) << "row " << y;
+    }
+}
+
+std::string repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+constexpr int kGap = engine::RowRuns::kMinGap;
+constexpr int kCopy = engine::RowRuns::kMinCopy;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowRunsTest,
+    ::testing::Values(RunsCase{"Clear", "..........", {}},
+                      // Blended runs grow to whole groups of four into clear pixels after them ...
+                      RunsCase{"ClearEndsLeftOut", "...++...", {{3, 7, false}}},
+                      // ... or before them, where the row ends too soon.
+                      RunsCase{
+                          "LongGapSplits", "+" + repeat(kGap, '.') + "+", {{0, 4, false}, {kGap - 2, kGap + 2, false}}},
+                      RunsCase{"ShortGapStaysInside", "+" + repeat(kGap - 1, '.') + "+", {{0, kGap + 1, false}}},
+                      // ... or into the copied run beside them.
+                      RunsCase{"LongOpaqueCopied",
+                               "++" + repeat(kCopy, '#') + "+",
+                               {{0, 4, false}, {4, kCopy - 1, true}, {kCopy - 1, kCopy + 3, false}}},
+                      RunsCase{"ShortOpaqueBlended", "+" + repeat(kCopy - 1, '#') + "+", {{0, kCopy + 1, false}}},
+                      RunsCase{"OpaqueToTheEdges", repeat(kCopy, '#'), {{0, kCopy, true}}},
+                      // A gap inside an opaque stretch splits it; each part is judged alone.
+                      RunsCase{"OpaqueAroundAGap",
+                               repeat(kCopy, '#') + "." + repeat(kCopy - 1, '#'),
+                               {{0, kCopy, true}, {kCopy, 2 * kCopy, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A backdrop with colour, see-through and clear parts, so that any pixel drawn
 // twice, missed or blended where it should be copied shows.
@@ -127,12 +184,48 @@ TEST_P(CoreCopyTest, DrawsThePixelsOfOneBlendedCopy) {
         SDL_RenderSetClipRect(whole.renderer(), &clip);
         engine::RenderContext context(parts.renderer(), parts.textures(), {0, 0, 200, 160}, nullptr);
         if (direct) context.setTargetSurface(parts.surface());
-        const engine::PixelRect dst{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.w),
-                                    static_cast<float>(c.h)};
+        // Pixel for pixel: the raster's own size (a sprite keeps its shape inside the box asked for).
+        const engine::PixelRect dst{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(a.width),
+                                    static_cast<float>(a.height)};
         context.drawImage(a, dst, 0, false, false, engine::Color::white());
-        const SDL_Rect at{c.x, c.y, c.w, c.h};
+        const SDL_Rect at{c.x, c.y, b.width, b.height};
         SDL_RenderCopy(whole.renderer(), b.texture, nullptr, &at);
         EXPECT_TRUE(pixelsOf(parts) == pixelsOf(whole)) << (direct ? "blended into the target" : "copied by SDL");
+    }
+}
+
+// Tinted (colour, alpha, both; as sprites fade and texts are coloured), the
+// picture's runs blended into the target give SDL's tinted copy exactly.
+TEST_P(CoreCopyTest, ATintedPictureDrawsThePixelsOfOneTintedCopy) {
+    const PlacementCase& c = GetParam();
+    auto source = engine::SpriteSource::get(std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites" /
+                                            (std::string(c.picture) + ".svg"));
+    ASSERT_TRUE(source);
+    engine::OffscreenTarget direct(200, 160), whole(200, 160);
+    ASSERT_TRUE(direct.valid() && whole.valid());
+    const TextureCache::Image a = direct.textures().sprite(*source, c.w, c.h);
+    const TextureCache::Image b = whole.textures().sprite(*source, c.w, c.h);
+    ASSERT_TRUE(a && b);
+    const SDL_Rect clip{4, 3, 190, 150};
+    for (const engine::Color tint : {engine::Color{0.9f, 0.3f, 0.1f, 1}, engine::Color{1, 1, 1, 0.45f},
+                                     engine::Color{0.2f, 0.8f, 1, 0.7f}, engine::Color{0, 0, 0, 0.01f}}) {
+        paintBackdrop(direct);
+        paintBackdrop(whole);
+        SDL_RenderSetClipRect(direct.renderer(), &clip);
+        SDL_RenderSetClipRect(whole.renderer(), &clip);
+        engine::RenderContext context(direct.renderer(), direct.textures(), {0, 0, 200, 160}, nullptr);
+        context.setTargetSurface(direct.surface());
+        context.drawImage(a,
+                          {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(a.width),
+                           static_cast<float>(a.height)},
+                          0, false, false, tint);
+        engine::RenderContext sdl(whole.renderer(), whole.textures(), {0, 0, 200, 160}, nullptr);
+        sdl.drawImage(b,
+                      {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(b.width),
+                       static_cast<float>(b.height)},
+                      0, false, false, tint);
+        EXPECT_TRUE(pixelsOf(direct) == pixelsOf(whole))
+            << "tint " << tint.r << " " << tint.g << " " << tint.b << " " << tint.a;
     }
 }
 
@@ -185,6 +278,102 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
     SDL_FreeSurface(sdl);
 }
 
+// A text, drawn in its colour as screens draw texts: the same pixels as SDL's tinted copy.
+TEST(SoftwareDrawing, ATextDrawsThePixelsOfOneTintedCopy) {
+    engine::OffscreenTarget direct(300, 80), whole(300, 80);
+    ASSERT_TRUE(direct.valid() && whole.valid());
+    const TextureCache::Image a = direct.textures().text("STAGE 12 - keep it in the pan", 28, true, 0, 0);
+    const TextureCache::Image b = whole.textures().text("STAGE 12 - keep it in the pan", 28, true, 0, 0);
+    if (!a || !b) GTEST_SKIP() << "no font installed";
+    ASSERT_TRUE(a.runs);
+    paintBackdrop(direct);
+    paintBackdrop(whole);
+    const engine::Color tint{0.35f, 0.2f, 0.1f, 0.85f};
+    const engine::PixelRect at{-6, 9, static_cast<float>(a.width), static_cast<float>(a.height)};
+    engine::RenderContext context(direct.renderer(), direct.textures(), {0, 0, 300, 80}, nullptr);
+    context.setTargetSurface(direct.surface());
+    context.drawImage(a, at, 0, false, false, tint);
+    engine::RenderContext sdl(whole.renderer(), whole.textures(), {0, 0, 300, 80}, nullptr);
+    sdl.drawImage(b, at, 0, false, false, tint);
+    EXPECT_TRUE(pixelsOf(direct) == pixelsOf(whole));
+}
+
+// Every source alpha over several target pixels, tinted in colour, in alpha
+// and in both: a row blended here equals SDL's tinted copy of it, bit for bit.
+TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
+    constexpr int kW = 256, kH = 6;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(source && ours && sdl);
+    const Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
+    const engine::PixelBlend::Tint tints[] = {
+        {200, 90, 17, 255}, {255, 255, 255, 100}, {0, 255, 1, 254}, {33, 66, 99, 1}, {255, 0, 128, 0}};
+    for (const engine::PixelBlend::Tint tint : tints) {
+        for (int y = 0; y < kH; ++y) {
+            auto* s = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
+            auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
+            for (int x = 0; x < kW; ++x) {
+                s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
+                                   static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+                d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
+                                   static_cast<Uint8>(x), targetAlpha[y]);
+            }
+        }
+        std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(source, tint.r, tint.g, tint.b);
+        SDL_SetSurfaceAlphaMod(source, tint.a);
+        ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
+        for (int y = 0; y < kH; ++y) {
+            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
+                engine::PixelBlend::tintedRow(
+                    reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) +
+                        begin,
+                    reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
+                    end - begin, tint);
+            }
+            EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                                  static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
+                      0)
+                << "tint " << int(tint.r) << " " << int(tint.g) << " " << int(tint.b) << " " << int(tint.a)
+                << ", target alpha " << int(targetAlpha[y]);
+        }
+    }
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(sdl);
+}
+
+// A colour of every alpha filled over target pixels of every value in a
+// channel: the same pixels as the software renderer's blended fill.
+TEST(PixelBlendTest, FillsAsSdlDoesForEveryAlpha) {
+    constexpr int kW = 256, kH = 4;
+    engine::OffscreenTarget sdl(kW, kH);
+    ASSERT_TRUE(sdl.valid());
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(kW) * kH);
+    for (int i = 0; i < kW * kH; ++i) {
+        const auto v = static_cast<std::uint32_t>(i % kW);
+        start[static_cast<std::size_t>(i)] = ((i / kW) * 85u << 24) | (v << 16) | ((255 - v) << 8) | ((v * 7) & 0xFF);
+    }
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const engine::PixelBlend::Tint colour{230, static_cast<Uint8>(alpha), 17, static_cast<Uint8>(alpha)};
+        SDL_Surface* s = sdl.surface();
+        for (int y = 0; y < kH; ++y) std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, &start[y * kW], kW * 4);
+        SDL_SetRenderDrawBlendMode(sdl.renderer(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl.renderer(), colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderFillRect(sdl.renderer(), nullptr);
+        SDL_RenderFlush(sdl.renderer());
+        std::vector<std::uint32_t> ours = start;
+        engine::PixelBlend::fillRow(ours.data(), 3, colour);
+        engine::PixelBlend::fillRow(ours.data() + 3, kW * kH - 3, colour);
+        for (int y = 0; y < kH; ++y) {
+            ASSERT_EQ(std::memcmp(static_cast<Uint8*>(s->pixels) + y * s->pitch, &ours[y * kW], kW * 4), 0)
+                << "alpha " << alpha << ", row " << y;
+        }
+    }
+}
+
 struct DiscCase {
     const char* name;
     engine::Vec2 centre;
@@ -196,18 +385,26 @@ class DiscTest : public ::testing::TestWithParam<DiscCase> {};
 
 TEST_P(DiscTest, CoversThePixelsWhoseCentresLieWithinTheRadius) {
     const DiscCase& c = GetParam();
-    engine::OffscreenTarget t(40, 30);
-    ASSERT_TRUE(t.valid());
-    SDL_Renderer* r = t.renderer();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 200, 255);
-    SDL_RenderClear(r);
-    engine::RenderContext context(r, t.textures(), {0, 0, 40, 30}, nullptr);
-    ASSERT_TRUE(context.fillDisc(c.centre, c.radius, {1, 0, 0, 0.5f}));
+    // Through SDL's fill, and blended straight into the known target (inside a clip rectangle).
+    engine::OffscreenTarget sdl(40, 30), direct(40, 30);
+    ASSERT_TRUE(sdl.valid() && direct.valid());
+    const SDL_Rect clip{0, 0, 39, 30};
+    for (engine::OffscreenTarget* t : {&sdl, &direct}) {
+        SDL_Renderer* r = t->renderer();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 200, 255);
+        SDL_RenderClear(r);
+        SDL_RenderSetClipRect(r, &clip);
+        engine::RenderContext context(r, t->textures(), {0, 0, 40, 30}, nullptr);
+        if (t == &direct) context.setTargetSurface(t->surface());
+        ASSERT_TRUE(context.fillDisc(c.centre, c.radius, {1, 0, 0, 0.5f}));
+    }
+    EXPECT_TRUE(pixelsOf(sdl) == pixelsOf(direct));
+    engine::OffscreenTarget& t = direct;
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - c.centre.x, dy = static_cast<float>(y) + 0.5f - c.centre.y;
-            const bool inside = dx * dx + dy * dy <= c.radius * c.radius;
+            const bool inside = dx * dx + dy * dy <= c.radius * c.radius && x < clip.w;
             const engine::OffscreenTarget::Pixel p = t.pixel(x, y);
             if (inside) {
                 EXPECT_NEAR(p.r, 128, 1) << x << "," << y;

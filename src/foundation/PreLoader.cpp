@@ -54,19 +54,16 @@ engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
 }
 
 engine::Routine PreLoader::LoadRaw(std::string path, Act act) {
-    engine::Template* found = LookUpTemplate(path, true);
-    if (!immediate) co_await engine::nextPhysicsStep();
-
-    if (!found) {
-        WarnMissing(path);
-        act(nullptr);
-        co_return;
-    }
-    act(&found->root());
+    return LoadTemplate(std::move(path), true,
+                        [act = std::move(act)](engine::Template* t) { act(t ? &t->root() : nullptr); });
 }
 
 engine::Routine PreLoader::LoadRaw(std::string path, TemplateAct act) {
-    engine::Template* found = LookUpTemplate(path, false);
+    return LoadTemplate(std::move(path), false, std::move(act));
+}
+
+engine::Routine PreLoader::LoadTemplate(std::string path, bool read, TemplateAct act) {
+    engine::Template* found = LookUpTemplate(path, read);
     if (!immediate) co_await engine::nextPhysicsStep();
 
     if (!found) {

@@ -65,6 +65,8 @@ public:
 private:
     static engine::Routine LoadCopy(std::string path, Act act, bool underParent,
                                     engine::Ref<engine::SceneObject> parent, std::optional<bool> active);
+    // The template at `path`, read at once (`read`) or only found, handed to `act`.
+    static engine::Routine LoadTemplate(std::string path, bool read, TemplateAct act);
     static engine::Template* LookUpTemplate(const std::string& path, bool read);
     static void WarnMissing(const std::string& path);
 };

@@ -193,32 +193,19 @@ json parseRefused(std::string_view text) {
     }
 }
 
-// A number as nlohmann's get<double> gives it for the value toJson makes.
-double asDouble(simdjson::dom::element e) {
+// A number as nlohmann's get<T> gives it for the value toJson makes.
+template <class T>
+T numberAs(simdjson::dom::element e) {
     using Type = simdjson::dom::element_type;
     switch (e.type()) {
         case Type::INT64: {
             const std::int64_t n = e.get_int64().value_unsafe();
-            return n >= 0 ? static_cast<double>(static_cast<std::uint64_t>(n)) : static_cast<double>(n);
+            return n >= 0 ? static_cast<T>(static_cast<std::uint64_t>(n)) : static_cast<T>(n);
         }
-        case Type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
+        case Type::UINT64: return static_cast<T>(e.get_uint64().value_unsafe());
         default: break;
     }
-    return e.get_double().value_unsafe();
-}
-
-// A number as nlohmann's get<float> gives it for the value toJson makes.
-float asFloat(simdjson::dom::element e) {
-    using Type = simdjson::dom::element_type;
-    switch (e.type()) {
-        case Type::INT64: {
-            const std::int64_t n = e.get_int64().value_unsafe();
-            return n >= 0 ? static_cast<float>(static_cast<std::uint64_t>(n)) : static_cast<float>(n);
-        }
-        case Type::UINT64: return static_cast<float>(e.get_uint64().value_unsafe());
-        default: break;
-    }
-    return static_cast<float>(e.get_double().value_unsafe());
+    return static_cast<T>(e.get_double().value_unsafe());
 }
 
 } // namespace
@@ -326,12 +313,12 @@ struct TemplateLoader::Reader {
                 made->setLocalPosition(p);
             } else if (key == "rotation") {
                 if (!v.is_number()) mismatch(place, "a number", v);
-                const float degrees = static_cast<float>(asDouble(v));
+                const float degrees = static_cast<float>(numberAs<double>(v));
                 kRotationBounds.check(degrees, loader, place);
                 made->setLocalRotation(degrees);
             } else if (key == "scale") {
                 if (v.is_number()) {
-                    const float s = asFloat(v);
+                    const float s = numberAs<float>(v);
                     kScaleBounds.check(s, loader, place);
                     made->setLocalScale({s, s, s});
                 } else {

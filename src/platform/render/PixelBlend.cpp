@@ -67,3 +67,98 @@ void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int cou
 }
 
 } // namespace engine
+
+namespace engine {
+
+namespace {
+// x / 255 rounded down, for x up to 255 * 255.
+inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline std::uint32_t channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+} // namespace
+
+// Each source channel is multiplied by the tint's, then by the (tinted) alpha;
+// the target keeps (255 - alpha) / 255 of itself. Every product rounded down.
+std::uint32_t PixelBlend::tintedPixel(std::uint32_t s, std::uint32_t d, Tint tint) {
+    const std::uint32_t alpha = div255((s >> 24) * tint.a);
+    const std::uint32_t rest = 0xFF - alpha;
+    const std::uint32_t factor[3] = {tint.b, tint.g, tint.r};
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int shift = 8 * i;
+        const std::uint32_t c =
+            div255(div255(channel(s, shift) * factor[i]) * alpha) + div255(channel(d, shift) * rest);
+        out |= c << shift;
+    }
+    return out | ((alpha + div255((d >> 24) * rest)) << 24);
+}
+
+std::uint32_t PixelBlend::fillPixel(std::uint32_t d, Tint colour) {
+    const std::uint32_t rest = 0xFF - colour.a;
+    const std::uint32_t part[3] = {div255(colour.b * colour.a), div255(colour.g * colour.a),
+                                   div255(colour.r * colour.a)};
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) out |= (div255(channel(d, 8 * i) * rest) + part[i]) << (8 * i);
+    return out | ((div255((d >> 24) * rest) + colour.a) << 24);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+inline __m128i div255Wide(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels widened to 16-bit channels, blended as tintedPixel() does;
+// `tint` holds the tint's channels in the pixels' order, twice.
+inline __m128i tintedWide(__m128i s, __m128i d, __m128i tint) {
+    const __m128i tinted = div255Wide(_mm_mullo_epi16(s, tint));
+    const __m128i alpha =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i alphaLane = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m128i sourcePart = div255Wide(_mm_mullo_epi16(tinted, _mm_or_si128(alpha, alphaLane)));
+    const __m128i rest = _mm_xor_si128(alpha, _mm_set1_epi16(0xFF));
+    return _mm_add_epi16(sourcePart, div255Wide(_mm_mullo_epi16(d, rest)));
+}
+
+} // namespace
+#endif
+
+void PixelBlend::tintedRow(const std::uint32_t* source, std::uint32_t* target, int count, Tint tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factors = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue; // four clear pixels leave the target
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i low = tintedWide(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), factors);
+        const __m128i high = tintedWide(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), factors);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) target[i] = tintedPixel(source[i], target[i], tint);
+}
+
+void PixelBlend::fillRow(std::uint32_t* target, int count, Tint colour) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const std::int16_t a = colour.a;
+    const auto part = [&](std::uint8_t c) { return static_cast<std::int16_t>(div255(c * colour.a)); };
+    const __m128i add = _mm_set_epi16(a, part(colour.r), part(colour.g), part(colour.b), a, part(colour.r),
+                                      part(colour.g), part(colour.b));
+    const __m128i rest = _mm_set1_epi16(static_cast<std::int16_t>(0xFF - colour.a));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i low = _mm_add_epi16(div255Wide(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), rest)), add);
+        const __m128i high = _mm_add_epi16(div255Wide(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), rest)), add);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) target[i] = fillPixel(target[i], colour);
+}
+
+} // namespace engine

@@ -10,6 +10,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PixelBlend.h"
+#include "platform/render/RowRuns.h"
 
 namespace engine {
 
@@ -60,7 +61,7 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     const double angle = std::fmod(static_cast<double>(clockwiseDegrees), 360.0);
     if (std::abs(angle) < 1e-3) {
         if (flip == SDL_FLIP_NONE) {
-            if (!copyOpaqueCore(image, dst, tint)) SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
+            if (!drawPixelForPixel(image, dst, tint)) SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
         } else {
             SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
@@ -89,18 +90,21 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     SDL_RenderGeometry(renderer_, image.texture, vertices, 4, indices, 6);
 }
 
-// A picture drawn untinted, pixel for pixel: into a known target surface it
-// is blended directly; otherwise its opaque core is copied and only the bands
-// around it are blended (not worth the extra copies for a small core). Both
-// give the same pixels as one blended copy, in a fraction of the time.
-bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const {
+// A picture drawn pixel for pixel: into a known target surface it is blended
+// directly, run by run (tinted ones too); otherwise, untinted, its opaque core
+// is copied and only the bands around it are blended (not worth the extra
+// copies for a small core). Each gives the same pixels as SDL's one blended
+// copy, in a fraction of the time.
+bool RenderContext::drawPixelForPixel(const TextureCache::Image& image, const PixelRect& dst, Color tint) const {
     if (dst.w != static_cast<float>(image.width) || dst.h != static_cast<float>(image.height)) return false;
     if (dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y)) return false;
-    if (toByte(tint.r) != 255 || toByte(tint.g) != 255 || toByte(tint.b) != 255 || toByte(tint.a) != 255) return false;
-    if (target_ && image.pixels) {
-        blendIntoTarget(image, static_cast<int>(dst.x), static_cast<int>(dst.y));
+    const PixelBlend::Tint bytes{toByte(tint.r), toByte(tint.g), toByte(tint.b), toByte(tint.a)};
+    const bool untinted = bytes.r == 255 && bytes.g == 255 && bytes.b == 255 && bytes.a == 255;
+    if (target_ && image.pixels && image.runs) {
+        blendIntoTarget(image, static_cast<int>(dst.x), static_cast<int>(dst.y), untinted ? nullptr : &bytes);
         return true;
     }
+    if (!untinted) return false;
     const TextureCache::Rect& core = image.opaqueCore;
     if (core.w * core.h < kMinOpaqueCore) return false;
     auto copy = [&](int x, int y, int w, int h) {
@@ -121,6 +125,17 @@ bool RenderContext::copyOpaqueCore(const TextureCache::Image& image, const Pixel
     return true;
 }
 
+bool RenderContext::openTarget(SDL_Rect& area) const {
+    SDL_RenderFlush(renderer_);
+    area = {0, 0, target_->w, target_->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&area, &clip, &area)) return false;
+    }
+    return !SDL_MUSTLOCK(target_) || SDL_LockSurface(target_) == 0;
+}
+
 bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
     if (!software_) return false;
     if (!(radius > 0) || color.a <= 0) return true;
@@ -139,6 +154,21 @@ bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
     }
     if (rows.empty()) return true;
     const SDL_Color c = toSdl(color);
+    SDL_Rect area{};
+    if (target_ && c.a != 255 && openTarget(area)) {
+        // SDL's blended fill, row by row inside the clip rectangle.
+        const PixelBlend::Tint colour{c.r, c.g, c.b, c.a};
+        for (const SDL_Rect& r : rows) {
+            if (r.y < area.y || r.y >= area.y + area.h) continue;
+            const int left = std::max(r.x, area.x), right = std::min(r.x + r.w, area.x + area.w);
+            if (left >= right) continue;
+            auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
+                                                        static_cast<std::ptrdiff_t>(r.y) * target_->pitch);
+            PixelBlend::fillRow(to + left, right - left, colour);
+        }
+        if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+        return true;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRects(renderer_, rows.data(), static_cast<int>(rows.size()));
@@ -146,37 +176,38 @@ bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
 }
 
 // The same pixels as SDL's blended copy, without its per-pixel dispatch: what
-// SDL has queued is drawn first, then every row goes straight into the target
-// inside the clip rectangle, the opaque core copied, the rest blended.
-void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int y) const {
-    SDL_RenderFlush(renderer_);
-    SDL_Rect area{0, 0, target_->w, target_->h};
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect clip{};
-        SDL_RenderGetClipRect(renderer_, &clip);
-        SDL_IntersectRect(&area, &clip, &area);
-    }
+// SDL has queued is drawn first, then the picture's runs go straight into the
+// target inside the clip rectangle, clear stretches skipped, opaque ones copied
+// (untinted), the rest blended.
+void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int y,
+                                    const PixelBlend::Tint* tint) const {
+    SDL_Rect area{};
+    if (!openTarget(area)) return;
     const SDL_Rect box{x, y, image.width, image.height};
     SDL_Rect drawn{};
-    if (!SDL_IntersectRect(&area, &box, &drawn)) return;
-    const SDL_Surface* source = image.pixels;
-    const TextureCache::Rect& core = image.opaqueCore;
-    if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
-    for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
-        const int sy = row - y;
-        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) +
-                                                                  static_cast<std::ptrdiff_t>(sy) * source->pitch);
-        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
-                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
+    if (SDL_IntersectRect(&area, &box, &drawn)) {
+        const SDL_Surface* source = image.pixels;
         const int begin = drawn.x - x, end = drawn.x + drawn.w - x; // source columns
-        int coreBegin = end, coreEnd = end;
-        if (sy >= core.y && sy < core.y + core.h) {
-            coreBegin = std::clamp(core.x, begin, end);
-            coreEnd = std::clamp(core.x + core.w, coreBegin, end);
+        for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
+            const int sy = row - y;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) +
+                                                                      static_cast<std::ptrdiff_t>(sy) * source->pitch);
+            auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
+                                                        static_cast<std::ptrdiff_t>(row) * target_->pitch) +
+                       x;
+            for (const RowRuns::Run& run : image.runs->row(sy)) {
+                if (run.begin >= end) break;
+                const int b = std::max(run.begin, begin), e = std::min(run.end, end);
+                if (b >= e) continue;
+                if (tint) {
+                    PixelBlend::tintedRow(from + b, to + b, e - b, *tint);
+                } else if (run.opaque) {
+                    std::memcpy(to + b, from + b, static_cast<std::size_t>(e - b) * 4u);
+                } else {
+                    PixelBlend::row(from + b, to + b, e - b);
+                }
+            }
         }
-        PixelBlend::row(from + begin, to + x + begin, coreBegin - begin);
-        std::memcpy(to + x + coreBegin, from + coreBegin, static_cast<std::size_t>(coreEnd - coreBegin) * 4u);
-        PixelBlend::row(from + coreEnd, to + x + coreEnd, end - coreEnd);
     }
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }

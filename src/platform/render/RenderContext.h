@@ -4,10 +4,12 @@
 
 #include "platform/core/Color.h"
 #include "platform/core/Math.h"
+#include "platform/render/PixelBlend.h"
 #include "platform/render/TextureCache.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -29,7 +31,8 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
     // The surface a software renderer draws into, when the caller knows it (an
-    // off-screen picture): untinted pictures are then blended into it directly.
+    // off-screen picture): pictures drawn pixel for pixel and round particles
+    // are then blended into it directly.
     void setTargetSurface(SDL_Surface* target) { target_ = target; }
     TextureCache& textures() const { return textures_; }
     const PixelRect& picture() const { return picture_; }
@@ -66,8 +69,11 @@ public:
     static constexpr int kMinOpaqueCore = 256;
 
 private:
-    bool copyOpaqueCore(const TextureCache::Image& image, const PixelRect& dst, Color tint) const;
-    void blendIntoTarget(const TextureCache::Image& image, int x, int y) const;
+    bool drawPixelForPixel(const TextureCache::Image& image, const PixelRect& dst, Color tint) const;
+    void blendIntoTarget(const TextureCache::Image& image, int x, int y, const PixelBlend::Tint* tint) const;
+    // The target's pixels that drawing may change (inside the clip rectangle), after
+    // SDL has drawn what it has queued; false when the target cannot be written.
+    bool openTarget(SDL_Rect& area) const;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;

@@ -128,11 +128,13 @@ void RenderSystem::drawFrame(bool exact) {
     textures_->beginFrame(exact);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const Camera* camera = Camera::main(engine_);
-    if (camera && (picture_.w < static_cast<float>(outputW_) || picture_.h < static_cast<float>(outputH_))) {
-        drawBackdrop(*camera);
+    const bool bars = picture_.w < static_cast<float>(outputW_) || picture_.h < static_cast<float>(outputH_);
+    if (bars) {
+        // The picture's own fill below covers the whole output otherwise.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (camera) drawBackdrop(*camera);
     }
 
     const SDL_Rect clip{static_cast<int>(picture_.x), static_cast<int>(picture_.y), static_cast<int>(picture_.w),

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/render/FontLibrary.h"
+#include "platform/render/RowRuns.h"
 #include "platform/render/SpriteSource.h"
 
 namespace engine {
@@ -79,21 +81,27 @@ TextureCache::Image makeTexture(SDL_Renderer* renderer, SDL_Surface* surface, bo
         if (software && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
             image.pixels = reordered ? reordered : SDL_DuplicateSurface(surface);
             reordered = nullptr;
+            if (image.pixels && (!SDL_MUSTLOCK(image.pixels) || SDL_LockSurface(image.pixels) == 0)) {
+                image.runs = new RowRuns(static_cast<const std::uint32_t*>(image.pixels->pixels), image.pixels->w,
+                                         image.pixels->h, image.pixels->pitch / 4);
+                if (SDL_MUSTLOCK(image.pixels)) SDL_UnlockSurface(image.pixels);
+            }
         }
     }
     if (reordered) SDL_FreeSurface(reordered);
     return image;
 }
 
-// The bytes an image holds: its texture and, when kept, its pixels.
+// The bytes an image holds: its texture and, when kept, its pixels and their runs.
 std::size_t bytesOf(const TextureCache::Image& image) {
     const std::size_t one = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4u;
-    return image.pixels ? 2 * one : one;
+    return (image.pixels ? 2 * one : one) + (image.runs ? image.runs->bytes() : 0);
 }
 
 void release(TextureCache::Image& image) {
     SDL_DestroyTexture(image.texture);
     if (image.pixels) SDL_FreeSurface(image.pixels);
+    delete image.runs;
     image = {};
 }
 

@@ -14,6 +14,7 @@ struct SDL_Surface;
 
 namespace engine {
 
+class RowRuns;
 class SpriteSource;
 
 // The textures one renderer draws with, kept between frames: sprites rasterised at
@@ -48,6 +49,8 @@ public:
         // The texture's pixels as ARGB words, kept for the software renderer only
         // (null otherwise), so a picture can be blended straight into the target.
         SDL_Surface* pixels = nullptr;
+        // The rows of `pixels` as runs to copy and to blend (with `pixels` only).
+        const RowRuns* runs = nullptr;
         explicit operator bool() const { return texture != nullptr; }
     };
 
