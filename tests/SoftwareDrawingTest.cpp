@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -276,6 +277,64 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
     SDL_FreeSurface(source);
     SDL_FreeSurface(ours);
     SDL_FreeSurface(sdl);
+}
+
+// The picture's own fill is left to the first drawing, which skips what it
+// copies opaque: whatever comes first (nothing, an opaque picture over part of
+// the fill, a tinted or a stretched one, SDL called directly), the pixels are
+// those of filling at once and drawing after.
+TEST(SoftwareDrawing, AFillLeftToTheFirstDrawingGivesThePixelsOfFillingFirst) {
+    const std::filesystem::path sprites = std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites";
+    auto background = engine::SpriteSource::get(sprites / "background.svg");
+    auto egg = engine::SpriteSource::get(sprites / "egg.svg");
+    ASSERT_TRUE(background && egg);
+    using Step = std::function<void(const engine::RenderContext&, TextureCache&)>;
+    const auto picture = [](const engine::SpriteSource& s, int w, int h, float x, float y, engine::Color tint,
+                            float scale = 1) {
+        return [&s, w, h, x, y, tint, scale](const engine::RenderContext& context, TextureCache& textures) {
+            const TextureCache::Image image = textures.sprite(s, w, h);
+            context.drawImage(image,
+                              {x, y, static_cast<float>(image.width) * scale, static_cast<float>(image.height) * scale},
+                              0, false, false, tint);
+        };
+    };
+    const engine::Color white = engine::Color::white();
+    const std::pair<const char*, std::vector<Step>> cases[] = {
+        {"nothing", {}},
+        {"an opaque picture over part of it",
+         {picture(*egg, 60, 80, 70, 40, white), picture(*background, 150, 266, -20, 30, white)}},
+        {"a tinted picture", {picture(*egg, 60, 80, 70, 40, {1, 0.5f, 0.5f, 0.8f})}},
+        {"a stretched picture", {picture(*background, 150, 266, 10, 10, white, 1.5f)}},
+        {"SDL called directly", {[](const engine::RenderContext& context, TextureCache&) {
+             const SDL_Rect r{50, 50, 60, 40};
+             SDL_SetRenderDrawBlendMode(context.renderer(), SDL_BLENDMODE_BLEND);
+             SDL_SetRenderDrawColor(context.renderer(), 0, 0, 0, 128);
+             SDL_RenderFillRect(context.renderer(), &r);
+         }}},
+    };
+    const engine::Color fill{0.98f, 0.93f, 0.78f, 1};
+    const SDL_Rect clip{6, 5, 180, 140};
+    for (const auto& [name, steps] : cases) {
+        engine::OffscreenTarget first(200, 160), deferred(200, 160);
+        ASSERT_TRUE(first.valid() && deferred.valid());
+        for (engine::OffscreenTarget* t : {&first, &deferred}) {
+            paintBackdrop(*t);
+            SDL_RenderSetClipRect(t->renderer(), &clip);
+            engine::RenderContext context(t->renderer(), t->textures(), {0, 0, 200, 160}, nullptr);
+            context.setTargetSurface(t->surface());
+            if (t == &first) {
+                SDL_SetRenderDrawBlendMode(t->renderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(t->renderer(), 250, 237, 199, 255);
+                SDL_RenderFillRect(t->renderer(), &clip);
+            } else {
+                // Asked larger than the clip rectangle, as SDL's fill would be clipped.
+                context.deferFill(0, 0, 200, 160, fill);
+            }
+            for (const Step& step : steps) step(context, t->textures());
+            context.finish();
+        }
+        EXPECT_TRUE(pixelsOf(first) == pixelsOf(deferred)) << name;
+    }
 }
 
 // A text, drawn in its colour as screens draw texts: the same pixels as SDL's tinted copy.
