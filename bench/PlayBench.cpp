@@ -246,4 +246,40 @@ void CurveBonusEggsInFlight(benchmark::State& state) {
 }
 BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One size of that curve on its own, for a profile of what a frame with N eggs
+// spends: the same frames (from the 11th to the 70th after the eggs were
+// thrown), the game made again for every 60, so the eggs are in flight as in the
+// curve rather than resting in the buckets. The frames are played by
+// playMeasuredFrame alone, which a profiler can select.
+[[gnu::noinline]] void playMeasuredFrame(Game& game) { game.engine.runFrame(kFrame); }
+
+void PlayFrameInBonusField(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<Game> game;
+    int played = 60;
+    std::vector<double> touching;
+    for (auto _ : state) {
+        if (played == 60) {
+            state.PauseTiming();
+            game.reset();
+            game = std::make_unique<Game>(false, count, true);
+            if (!game->ready) {
+                state.SkipWithError(game->problem.c_str());
+                break;
+            }
+            for (int i = 0; i < 10; ++i) game->engine.runFrame(kFrame);
+            played = 0;
+            state.ResumeTiming();
+        }
+        playMeasuredFrame(*game);
+        ++played;
+        state.PauseTiming();
+        touching.push_back(static_cast<double>(game->physics.contactCount()));
+        game->rethrowFallen();
+        state.ResumeTiming();
+    }
+    state.counters["touching"] = benchcurve::median(std::move(touching));
+}
+BENCHMARK(PlayFrameInBonusField)->Arg(0)->Arg(6)->Arg(60)->Arg(600)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 } // namespace

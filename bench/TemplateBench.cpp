@@ -16,6 +16,7 @@
 
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -196,5 +197,46 @@ void LoadAndBuild205StageTemplates(benchmark::State& state) {
     state.SetLabel("lookup, reading, parsing and building the dormant trees");
 }
 BENCHMARK(LoadAndBuild205StageTemplates)->Unit(benchmark::kMillisecond);
+
+// What the stage manager's start-up does with the 205 stages: find each file and
+// keep the template, read none of them (each is read when its stage is first copied).
+void LookUp205StageTemplates(benchmark::State& state) {
+    const StageFiles& stages = stageFiles();
+    engine::Engine e;
+    for (auto _ : state) {
+        auto store = std::make_unique<engine::ResourceStore>(e, stages.files.root());
+        int found = 0;
+        for (int i = 1; i <= 205; ++i)
+            found += store->lookUpTemplate("Prefabs/Stage/Stage" + std::to_string(i)) != nullptr;
+        if (found != 205) state.SkipWithError("a stage template was not found");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("finding the 205 stage files, none read");
+}
+BENCHMARK(LookUp205StageTemplates)->Unit(benchmark::kMillisecond);
+
+// One stage template read from its text into a tree (what the first copy of a stage
+// costs on top of the copy), straight from simdjson's document.
+void ReadOneStageTemplate(benchmark::State& state) {
+    const StageFiles& stages = stageFiles();
+    std::ifstream in(stages.files.root() / "Prefabs/Stage/Stage1.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::Engine e;
+    engine::ResourceStore store(e, stages.files.root());
+    for (auto _ : state) {
+        engine::TemplateLoader loader(store.templateScene(), &store);
+        engine::SceneObject& root = loader.read(text, "Stage1");
+        benchmark::DoNotOptimize(&root);
+        state.PauseTiming();
+        store.templateScene().destroy(&root);
+        store.templateScene().flushDestroyed();
+        state.ResumeTiming();
+    }
+    state.counters["KB"] = static_cast<double>(text.size()) / 1024.0;
+    state.SetLabel("reading and building one stage file");
+}
+BENCHMARK(ReadOneStageTemplate)->Unit(benchmark::kMicrosecond);
 
 } // namespace

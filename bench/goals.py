@@ -50,6 +50,11 @@ def main():
     row("windowed start-up to the first MENU state / its floor (<= 1.02)", process.get("menu_windowed_vs_floor"),
         1.02, "lower")
     row("resident MiB after headless start-up (< 30)", process.get("peak_mib", {}).get("start"), 30, "lower")
+    row("resident MiB of --help (info: <= 5; /bin/true %s)" % ("%.1f" % process["peak_mib"]["true"]
+                                                          if "true" in process.get("peak_mib", {}) else "-"),
+        process.get("peak_mib", {}).get("help"), 5, "lower")
+    row("shared libraries a headless start-up loads (info: <= 10)", process.get("libraries", {}).get("start"), 10,
+        "lower")
     eggs = counters(bench, "CurveBonusEggsInFlight")
     row("frame, 60 bonus eggs / 6 (<= 12)", eggs.get("x60/6"), 12, "lower")
     row("frame, 600 bonus eggs / 60 (<= 12)", eggs.get("x600/60"), 12, "lower")

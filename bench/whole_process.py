@@ -12,10 +12,14 @@ Measures, in alternating rounds so every ratio comes from one machine state:
     server of its own when there is none), against its floor: the waits the
     start-up chain must take, i.e. the game time of that MENU state in a
     headless run with a fine frame step, where nothing else takes time.
+Also counts the shared libraries the dynamic loader brings into `--help` and into
+the headless start-up (its own report, LD_DEBUG=files).
 Reports medians, game-seconds per wall-second, and the ratios. Writes JSON with
---json FILE for the goals table (bench/goals.py).
+--json FILE for the goals table (bench/goals.py). With --vs GAME a second build of
+the game (an older one, say) runs every case in turn with this one, and the ratios
+this / that are taken pair by pair.
 
-usage: whole_process.py [--build DIR] [--runs N] [--json FILE]
+usage: whole_process.py [--build DIR] [--runs N] [--json FILE] [--vs GAME]
 """
 
 import argparse
@@ -40,6 +44,7 @@ START_SECONDS = 2.0
 BONUS_RUN_SECONDS = 50.0
 # The first MENU state comes about 5.7 s after the start.
 MENU_SECONDS = 6.5
+GNU_TIME = "/usr/bin/time"
 
 
 def fresh_data(root, stage):
@@ -54,9 +59,7 @@ def fresh_data(root, stage):
 
 
 def run_once(argv):
-    """Wall seconds, CPU seconds and peak resident MiB of one run."""
-    # posix_spawn starts the child without a copy of this interpreter, whose
-    # pages would otherwise count in the child's peak.
+    """Wall seconds and CPU seconds of one run."""
     null = os.open(os.devnull, os.O_RDWR)
     actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
     begin = time.perf_counter()
@@ -67,7 +70,35 @@ def run_once(argv):
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit("exit %d: %s" % (code, " ".join(argv)))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_mib(argv):
+    """The peak resident MiB of one more run of `argv`, read by GNU time.
+
+    A child's own peak counts the pages of the process it was started from: a child
+    of this interpreter never reads below the interpreter's 15-odd MiB, whether it
+    is forked or spawned. GNU time is small and forks the run itself, so the figure
+    is the run's own."""
+    with tempfile.NamedTemporaryFile("r", suffix=".peak") as out:
+        null = os.open(os.devnull, os.O_RDWR)
+        actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
+        pid = os.posix_spawn(GNU_TIME, [GNU_TIME, "-f", "%M", "-o", out.name] + argv, os.environ,
+                             file_actions=actions)
+        os.waitpid(pid, 0)
+        os.close(null)
+        return int(out.read().split()[-1]) / 1024.0
+
+
+def loaded_libraries(argv):
+    """The shared libraries one run of `argv` loads, as the dynamic loader reports them."""
+    env = dict(os.environ, LD_DEBUG="files")
+    run = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    names = set()
+    for line in run.stderr.splitlines():
+        if "generating link map" in line and "file=" in line:
+            names.add(line.split("file=", 1)[1].split()[0])
+    return sorted(names)
 
 
 def start_display():
@@ -122,34 +153,53 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--json")
+    parser.add_argument("--vs", help="another build's sunnyside, run in turn with this one")
     args = parser.parse_args()
     game = os.path.join(args.build, "sunnyside")
-    if not os.access(game, os.X_OK):
-        sys.exit("no game at " + game + " (make build first)")
+    for program in [game] + ([args.vs] if args.vs else []):
+        if not os.access(program, os.X_OK):
+            sys.exit("no game at " + program + " (make build first)")
     true = shutil.which("true") or "/bin/true"
     root = tempfile.mkdtemp(prefix="sunnyside-whole-process-")
 
-    def headless(stage, seconds, script=None):
-        argv = [game, "--headless", "--seconds", str(seconds), "--data-dir", fresh_data(root, stage)]
+    def headless(program, stage, seconds, script=None):
+        argv = [program, "--headless", "--seconds", str(seconds), "--data-dir", fresh_data(root, stage)]
         if script:
             argv += ["--input", os.path.join(STAGES, script)]
         return argv
 
-    cases = {
-        "true": lambda: [true],
-        "help": lambda: [game, "--help"],
-        "start": lambda: headless(1, START_SECONDS),
-        "stage1": lambda: headless(1, STAGE1_SECONDS, "Stage1.input"),
-        "bonus": lambda: headless(4, BONUS_RUN_SECONDS, "Stage4.input"),
-    }
+    def game_cases(program):
+        return {
+            "help": lambda: [program, "--help"],
+            "start": lambda: headless(program, 1, START_SECONDS),
+            "stage1": lambda: headless(program, 1, STAGE1_SECONDS, "Stage1.input"),
+            "bonus": lambda: headless(program, 4, BONUS_RUN_SECONDS, "Stage4.input"),
+        }
+
+    cases = {"true": lambda: [true]}
+    cases.update(game_cases(game))
+    # The other build's runs go right after this one's, case by case.
+    vs_cases = {name + "_vs": argv for name, argv in game_cases(args.vs).items()} if args.vs else {}
+    order = [name for name in cases]
+    for name in vs_cases:
+        order.insert(order.index(name[:-3]) + 1, name)
+    cases.update(vs_cases)
     samples = {name: [] for name in cases}
     menu_walls = []
     menu_floor = None
     display, server = start_display()
     try:
         for _ in range(max(1, args.runs)):
-            for name, argv in cases.items():
-                samples[name].append(run_once(argv()))
+            for name in order:
+                samples[name].append(run_once(cases[name]()) + (peak_mib(cases[name]()),))
+        libraries = {
+            "help": loaded_libraries(cases["help"]()),
+            "start": loaded_libraries(cases["start"]()),
+            "true": loaded_libraries(cases["true"]()),
+        }
+        if args.vs:
+            libraries["help_vs"] = loaded_libraries(cases["help_vs"]())
+            libraries["start_vs"] = loaded_libraries(cases["start_vs"]())
         if display:
             floor_trace = os.path.join(root, "floor.jsonl")
             run_once([game, "--headless", "--frame-dt", "0.001", "--seconds", str(MENU_SECONDS), "--data-dir",
@@ -193,13 +243,22 @@ def main():
         "stage1_game_s_per_cpu_s": STAGE1_SECONDS / med("stage1", 1),
         "bonus_game_s_per_cpu_s": BONUS_RUN_SECONDS / med("bonus", 1),
         "help_vs_true_cpu": ratio("help", "true", 1),
+        "libraries": {name: len(found) for name, found in libraries.items()},
     }
+    if args.vs:
+        result["vs"] = args.vs
+        result["this_vs_that"] = {
+            name: {"wall": ratio(name, name + "_vs"), "cpu": ratio(name, name + "_vs", 1),
+                   "peak": ratio(name, name + "_vs", 2)}
+            for name in game_cases(game)
+        }
+        result["that_help_vs_true"] = ratio("help_vs", "true")
     if menu_walls and menu_floor:
         result["menu_windowed_wall_s"] = statistics.median(menu_walls)
         result["menu_floor_s"] = menu_floor
         result["menu_windowed_vs_floor"] = statistics.median(menu_walls) / menu_floor
     print("whole process, medians of %d alternating runs" % args.runs)
-    print("  %-44s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
+    print("  %-52s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
     labels = {
         "true": "/bin/true",
         "help": "sunnyside --help",
@@ -207,8 +266,9 @@ def main():
         "stage1": "headless stage 1 to its win (%.1f game-s)" % STAGE1_SECONDS,
         "bonus": "headless stage 4 + bonus stage (%.0f game-s)" % BONUS_RUN_SECONDS,
     }
-    for name in cases:
-        print("  %-44s %9.1f %9.1f %9.1f" % (labels[name], 1000 * med(name, 0), 1000 * med(name, 1), med(name, 2)))
+    for name in order:
+        label = labels[name[:-3]] + " (--vs)" if name.endswith("_vs") else labels[name]
+        print("  %-52s %9.1f %9.1f %9.1f" % (label, 1000 * med(name, 0), 1000 * med(name, 1), med(name, 2)))
     print("  --help / /bin/true (wall, pair by pair)      %.1fx" % result["help_vs_true"])
     print("  stage 1, start-up included                   %.0fx real time" % result["stage1_game_s_per_wall_s"])
     print("  stage 1 after start-up                       %.0fx real time" % result["stage1_after_startup_game_s_per_wall_s"])
@@ -216,6 +276,14 @@ def main():
     print("  start-up alone                               %.0fx real time" % result["start_game_s_per_wall_s"])
     print("  by CPU time: stage 1 %.0fx, stage 4 + bonus %.0fx, --help / /bin/true %.1fx" %
           (result["stage1_game_s_per_cpu_s"], result["bonus_game_s_per_cpu_s"], result["help_vs_true_cpu"]))
+    print("  shared libraries loaded: /bin/true %d, --help %d, headless start-up %d" %
+          (result["libraries"]["true"], result["libraries"]["help"], result["libraries"]["start"]))
+    if args.vs:
+        print("  this build / %s, pair by pair (wall, cpu, peak):" % args.vs)
+        for name, r in result["this_vs_that"].items():
+            print("    %-42s %6.3fx %6.3fx %6.3fx" % (labels[name], r["wall"], r["cpu"], r["peak"]))
+        print("    that build's --help / /bin/true (wall)     %.1fx; libraries: --help %d, headless start-up %d" %
+              (result["that_help_vs_true"], result["libraries"]["help_vs"], result["libraries"]["start_vs"]))
     if "menu_windowed_vs_floor" in result:
         print("  windowed start-up to the first MENU state     %.3f s, its floor %.3f s: %.3fx" %
               (result["menu_windowed_wall_s"], result["menu_floor_s"], result["menu_windowed_vs_floor"]))

@@ -19,7 +19,7 @@ set(SUNNYSIDE_MAINTAINER "Sunnyside developers <developers@sunnyside.org>" CACHE
   "Maintainer named in the Debian package")
 
 # The game finds an installed resource store through this folder (relative to
-# the binary first, so a moved installation still works).
+# the program first, so a moved installation still works).
 target_compile_definitions(sunnyside_engine PRIVATE
   SUNNYSIDE_INSTALL_DATA_RELATIVE="../${CMAKE_INSTALL_DATADIR}/sunnyside"
   SUNNYSIDE_INSTALL_DATA="${CMAKE_INSTALL_FULLDATADIR}/sunnyside")
@@ -86,7 +86,7 @@ add_custom_command(OUTPUT ${SUNNYSIDE_CHANGELOG}
 add_custom_target(sunnyside_desktop_files ALL DEPENDS ${SUNNYSIDE_ICON_PNGS} ${SUNNYSIDE_MAN}.gz ${SUNNYSIDE_CHANGELOG})
 
 install(TARGETS sunnyside RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
+install(TARGETS sunnyside_game_library sunnyside_video LIBRARY DESTINATION ${SUNNYSIDE_VIDEO_MODULE_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sunnyside
   PATTERN README.md EXCLUDE)
 # Bound at load time and read-only after, as Debian's hardening asks.
@@ -101,7 +101,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DOC
 install(FILES ${SUNNYSIDE_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. Its dependencies are the runtime libraries dpkg-shlibdeps
-# finds the binary linked against, plus what the game opens by name at run time.
+# finds the program and the game library linked against, plus what the game opens by name at run time.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sunnyside)
 set(CPACK_PACKAGE_VENDOR "The Sunnyside developers")
@@ -123,7 +123,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries the game opens on first use (src/platform/libraries) are not seen
 # by the shared-library scan, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-dejavu-core, libsdl2-image-2.0-0 (>= 2.6.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.16.2)")
+  "fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.18), libsdl2-ttf-2.0-0 (>= 2.20.0), libsdl2-image-2.0-0 (>= 2.6.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.16.2)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -13,6 +13,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   xdg-utils libnotify-bin
   help2man librsvg2-bin dpkg-dev
+  time
   desktop-file-utils appstream lintian
 )
 # `make stage-report` tiles the stage pictures and draws the difficulty plot.

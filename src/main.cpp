@@ -1,33 +1,37 @@
-#include "platform/app/Application.h"
-#include "platform/assets/ResourceStore.h"
-#include "platform/assets/Template.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
 
-namespace {
+#include "launcher/GameLibrary.h"
+#include "platform/app/BuildVersion.h"
+#include "platform/app/LaunchOptions.h"
 
-// The scene is data: the managers and their settings come from this template,
-// whose copy is the game's scene. The screen manager in it starts everything else.
-constexpr const char* kScene = "Scenes/Main";
-
-void buildScene(engine::Engine&) {
-    engine::Log::info("Sunnyside started");
-    engine::ResourceStore* store = engine::ResourceStore::current();
-    engine::Template* scene = store ? store->findTemplate(kScene) : nullptr;
-    // Without its scene there is no game to run: the start fails with the reason (the
-    // resource store has logged what is broken in the file).
-    if (!scene) {
-        const bool present = store && store->fileOf(kScene, engine::AssetKind::Template);
-        throw engine::Application::StartError(std::string("cannot start: the scene \"") + kScene + "\" is " +
-                                              (present ? "broken (see the error above)" : "missing") +
-                                              " in the resource store " + (store ? store->root().string() : ""));
+// The program players and tools start. It answers --help and --version and refuses a
+// bad flag by itself, as the game would; every run of the game loads the game library
+// (with SDL, Box2D and the rest) and enters it with the same arguments.
+int main(int argc, char** argv) {
+    const auto parsed = engine::LaunchOptions::parse(argc, argv);
+    if (parsed.helpRequested()) {
+        std::cout << engine::LaunchOptions::helpText();
+        return 0;
     }
-    if (!scene->instantiate(nullptr, true)) {
-        throw engine::Application::StartError(std::string("cannot start: the scene \"") + kScene +
-                                              "\" could not be built");
+    if (parsed.versionRequested()) {
+        std::cout << engine::BuildVersion::text() << "\n";
+        return 0;
     }
+    if (!parsed.ok()) {
+        std::cerr << "sunnyside: " << parsed.error << "\n";
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "sunnyside";
+    std::string error;
+    const launcher::GameEntry enter = launcher::GameLibrary::open(launcher::GameLibrary::places(program), error);
+    if (!enter) {
+        std::cerr << "sunnyside: " << error << "\n";
+        return 1;
+    }
+    return enter(argc, argv);
 }
-
-} // namespace
-
-int main(int argc, char** argv) { return engine::Application::main(argc, argv, buildScene); }

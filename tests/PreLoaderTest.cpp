@@ -26,7 +26,7 @@ using testsupport::Host;
 
 constexpr engine::Ticks kHalfStep = engine::kTicksPerSecond / 100; // half a physics step
 
-enum class Op { Load, LoadUnderParent, LoadActive, LoadUnderParentActive, LoadRaw, LoadAudio };
+enum class Op { Load, LoadUnderParent, LoadActive, LoadUnderParentActive, LoadRaw, LoadRawTemplate, LoadAudio };
 
 const char* opName(Op op) {
     switch (op) {
@@ -35,6 +35,7 @@ const char* opName(Op op) {
         case Op::LoadActive: return "Load(path, act, active)";
         case Op::LoadUnderParentActive: return "Load(path, act, parent, active)";
         case Op::LoadRaw: return "LoadRaw";
+        case Op::LoadRawTemplate: return "LoadRaw(path, template act)";
         case Op::LoadAudio: return "LoadAudio";
     }
     return "?";
@@ -73,6 +74,7 @@ protected:
             case Op::LoadActive: return PreLoader::Load(path, act, active);
             case Op::LoadUnderParentActive: return PreLoader::Load(path, act, parent, active);
             case Op::LoadRaw: return PreLoader::LoadRaw(path, act);
+            case Op::LoadRawTemplate: return PreLoader::LoadRaw(path, [note](engine::Template* t) { note(t); });
             case Op::LoadAudio:
                 return PreLoader::LoadAudio(path, [note](const engine::AudioClipAsset* clip) { note(clip); });
         }
@@ -110,6 +112,9 @@ const NotFoundCase kNotFound[] = {
     // A path that holds a resource of another kind counts as not found.
     {"ClipAsTemplate", Op::Load, "Audio/SFX/click"},
     {"ClipAsRawTemplate", Op::LoadRaw, "Audio/SFX/click"},
+    {"MissingFoundTemplate", Op::LoadRawTemplate, "Prefabs/Nowhere"},
+    {"ClipAsFoundTemplate", Op::LoadRawTemplate, "Audio/SFX/click"},
+    {"FolderAsFoundTemplate", Op::LoadRawTemplate, "Prefabs/Parts"},
     {"SpriteAsTemplate", Op::LoadActive, "Sprites/shade"},
     {"TemplateAsClip", Op::LoadAudio, "Prefabs/Lamp"},
     {"FolderAsTemplate", Op::Load, "Prefabs/Parts"},
@@ -117,6 +122,7 @@ const NotFoundCase kNotFound[] = {
     {"BrokenTemplate", Op::LoadUnderParentActive, "Prefabs/Broken"},
     // A path that would leave the store is never looked up.
     {"PathLeavingTheStore", Op::Load, "../templates/Prefabs/Lamp"},
+    {"FoundTemplateLeavingTheStore", Op::LoadRawTemplate, "../templates/Prefabs/Lamp"},
     {"NoStore", Op::Load, "Prefabs/Lamp", false},
 };
 
@@ -171,7 +177,7 @@ TEST_F(PreLoaderTest, TheWarningFollowsTheDiagnosticSwitchButTheCallbackAlwaysRu
 
 TEST_F(PreLoaderTest, EveryLoadHandsItsResultOnePhysicsStepAfterItStarts) {
     const Op ops[] = {Op::Load,    Op::LoadUnderParent, Op::LoadActive, Op::LoadUnderParentActive,
-                      Op::LoadRaw, Op::LoadAudio};
+                      Op::LoadRaw, Op::LoadRawTemplate, Op::LoadAudio};
     for (Op op : ops) {
         SCOPED_TRACE(opName(op));
         engine::LogCapture log;
@@ -314,6 +320,44 @@ TEST_F(PreLoaderTest, LoadRawHandsOutTheOneSharedTemplateAndCopiesNothing) {
     EXPECT_EQ(raw[0]->getComponent<FixtureLight>()->updates, 0);
     EXPECT_EQ(copy->getComponent<FixtureLight>()->awakes, 1);
     EXPECT_GT(copy->getComponent<FixtureLight>()->updates, 0);
+}
+
+// The template form hands the store's template before its file is read: a caller
+// holding many (the stage manager's 205) reads only those it copies, and a broken
+// one is reported when it is first copied, not when it is handed over.
+TEST_F(PreLoaderTest, LoadRawOfTheTemplateHandsItUnreadAndItIsReadWhenFirstCopied) {
+    engine::LogCapture log;
+    std::vector<engine::Template*> got;
+    auto keep = [&](engine::Template* t) { got.push_back(t); };
+    host->startRoutine(PreLoader::LoadRaw("Prefabs/Lamp", keep));
+    host->startRoutine(PreLoader::LoadRaw("Prefabs/Broken", keep));
+    host->startRoutine(PreLoader::LoadRaw("Prefabs/Lamp", keep));
+    runFrames(2);
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_NE(got[0], nullptr);
+    ASSERT_NE(got[1], nullptr);
+    EXPECT_EQ(got[0], got[2]);
+    EXPECT_FALSE(got[0]->read());
+    EXPECT_FALSE(got[1]->read());
+    EXPECT_TRUE(store->templateScene().roots().empty());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+
+    SceneObject* lamp = got[0]->instantiate(parent, true);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->parent(), parent);
+    EXPECT_EQ(lamp->getComponent<FixtureLight>()->awakes, 1);
+    EXPECT_EQ(store->findTemplate("Prefabs/Lamp"), got[0]) << "one template per path, read or not";
+    EXPECT_EQ(&got[0]->root(), got[0]->tree());
+
+    EXPECT_EQ(got[1]->instantiate(parent, true), nullptr);
+    EXPECT_EQ(got[1]->instantiate(parent, true), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u) << "reported once, when first copied";
+    EXPECT_EQ(log.lines()[0].level, engine::Log::Level::Error);
+    EXPECT_EQ(log.lines()[0].text, "Template Prefabs/Broken (" +
+                                       (testsupport::templateFixtures() / "Prefabs/Broken.json").string() +
+                                       ") is broken at /components/0/levle: unknown field \"levle\" of FixtureLight");
+    EXPECT_EQ(store->findTemplate("Prefabs/Broken"), nullptr);
+    EXPECT_EQ(parent->childCount(), 1u);
 }
 
 TEST_F(PreLoaderTest, LoadingTheSamePathTwiceMakesTwoIndependentCopies) {

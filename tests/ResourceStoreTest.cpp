@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "EngineTestSupport.h"
@@ -146,10 +147,11 @@ TEST_F(ResourceStoreTest, PathsThatCouldLeaveTheStoreAreRefused) {
         EXPECT_FALSE(ResourceStore::pathProblem(path).empty());
         engine::LogCapture log;
         EXPECT_EQ(store->findTemplate(path), nullptr);
+        EXPECT_EQ(store->lookUpTemplate(path), nullptr);
         EXPECT_EQ(store->findClip(path), nullptr);
         EXPECT_EQ(store->findSprite(path), nullptr);
         EXPECT_FALSE(store->fileOf(path, AssetKind::Template).has_value());
-        ASSERT_EQ(log.lines().size(), 3u);
+        ASSERT_EQ(log.lines().size(), 4u);
         EXPECT_NE(log.lines()[0].text.find("Resource store: cannot look up the template: "), std::string::npos)
             << log.lines()[0].text;
     }
@@ -179,6 +181,47 @@ TEST_F(ResourceStoreTest, ABrokenTemplateIsReportedOnceAndStaysNotFound) {
                                        "unexpected end of input; expected '[', '{', or a literal");
     // The game goes on: other templates still load.
     EXPECT_NE(store->findTemplate("Prefabs/Egg"), nullptr);
+}
+
+// A template only looked up is read when its tree is first needed: a broken file is
+// reported then, with the same message as findTemplate gives, and only once.
+TEST_F(ResourceStoreTest, ALookedUpTemplateIsReadWhenItsTreeIsFirstNeeded) {
+    write("Prefabs/Bad.json", "{\"name\": ");
+    engine::LogCapture log;
+    engine::Template* bad = store->lookUpTemplate("Prefabs/Bad");
+    engine::Template* egg = store->lookUpTemplate("Prefabs/Egg");
+    ASSERT_NE(bad, nullptr);
+    ASSERT_NE(egg, nullptr);
+    EXPECT_EQ(store->lookUpTemplate("Prefabs/Nothing"), nullptr);
+    EXPECT_EQ(store->lookUpTemplate("Prefabs/Egg"), egg);
+    EXPECT_EQ(egg->file(), root / "Prefabs/Egg.json");
+    EXPECT_FALSE(bad->read());
+    EXPECT_FALSE(egg->read());
+    EXPECT_TRUE(store->templateScene().roots().empty());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+
+    write("Prefabs/Egg.json", R"({"tag": "Changed"})"); // before the first read: it is what is read
+    ASSERT_NE(egg->tree(), nullptr);
+    EXPECT_TRUE(egg->read());
+    EXPECT_EQ(egg->root().tag(), "Changed");
+    EXPECT_EQ(store->findTemplate("Prefabs/Egg"), egg);
+
+    EXPECT_EQ(bad->tree(), nullptr);
+    EXPECT_EQ(bad->instantiate(), nullptr);
+    EXPECT_EQ(store->findTemplate("Prefabs/Bad"), nullptr);
+    EXPECT_THROW(bad->root(), std::logic_error);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "Template Prefabs/Bad (" + (root / "Prefabs/Bad.json").string() +
+                                       ") is broken at line 1, column 10: syntax error while parsing value - "
+                                       "unexpected end of input; expected '[', '{', or a literal");
+}
+
+// Callers keep templates by reference; one held past its store reads as gone.
+TEST_F(ResourceStoreTest, AReferenceToATemplateReadsAsNullOnceItsStoreIsGone) {
+    engine::Ref<engine::Template> held = store->lookUpTemplate("Prefabs/Egg")->ref();
+    EXPECT_EQ(held.get(), store->findTemplate("Prefabs/Egg"));
+    store.reset();
+    EXPECT_FALSE(held);
 }
 
 TEST_F(ResourceStoreTest, AStoreThatGoesStopsBeingCurrent) {

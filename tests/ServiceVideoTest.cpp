@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The game starts without the codec libraries: they come with the video module.
 TEST(VideoModuleTest, TheGameIsNotLinkedWithTheCodecLibraries) {
-    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_BINARY});
+    const auto r = testsupport::runProcess({"/usr/bin/ldd", SUNNYSIDE_GAME_LIBRARY});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* library : {"libavcodec", "libavformat", "libswscale", "libavutil"})
         EXPECT_EQ(r.out.find(library), std::string::npos) << library;

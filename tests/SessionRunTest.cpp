@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -124,6 +125,36 @@ protected:
         return n ? sum / n : -1;
     }
 
+    // The built resource store but for stage `n`, which keeps only its backdrop,
+    // its points, its hint and the floor that cracks: every drop there falls
+    // straight to the floor.
+    std::string storeWithEmptyStage(int n) {
+        namespace fs = std::filesystem;
+        const fs::path built = SUNNYSIDE_BUILD_ASSETS, store = tmp.file("store");
+        const std::string name = "Stage" + std::to_string(n) + ".json";
+        // Every folder on the way to the stage's template is made afresh; all else is linked.
+        const std::vector<fs::path> own = {"", "Prefabs", "Prefabs/Stage"};
+        for (const fs::path& folder : own) {
+            fs::create_directories(store / folder);
+            for (const auto& entry : fs::directory_iterator(built / folder)) {
+                const fs::path rel = folder / entry.path().filename();
+                if (std::find(own.begin(), own.end(), rel) != own.end() || rel == fs::path("Prefabs/Stage") / name)
+                    continue;
+                fs::create_symlink(entry.path(), store / rel);
+            }
+        }
+        json stage = json::parse(readFile((built / "Prefabs/Stage" / name).string()));
+        json kept = json::array();
+        for (const json& child : stage["children"]) {
+            static const std::vector<std::string> keep = {"Backdrop", "StartPoint",  "EndPoint", "PanPoint",
+                                                          "Hint",     "OutOfBounds", "Dropper"};
+            if (std::find(keep.begin(), keep.end(), child.value("name", "")) != keep.end()) kept.push_back(child);
+        }
+        stage["children"] = kept;
+        writeFile((store / "Prefabs/Stage" / name).string(), stage.dump());
+        return store.string();
+    }
+
 private:
     int runs_ = 0;
 };
@@ -164,7 +195,7 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         const double t = 7.0 + 2.5 * i;
         drops += std::to_string(t) + " down 0.5 0.3\n" + std::to_string(t + 0.6) + " up\n";
     }
-    Session s = play(at(9, kBlackOutNow), drops, 26.0);
+    Session s = play(at(9, kBlackOutNow), drops, 26.0, std::nullopt, {"--assets", storeWithEmptyStage(9)});
     ASSERT_EQ(s.exitCode, 0) << s.err;
     // A crack plays the lose sound; the helps it offers are decided in its frame.
     std::vector<int> crackFrames;
@@ -181,16 +212,16 @@ TEST_F(SessionRunTest, TheHelpsAreOfferedFromTheThirdAndTheFifthCrack) {
         ++checked;
     }
     const int cracks = static_cast<int>(crackFrames.size());
-    EXPECT_GE(cracks, 5) << "every drop on stage 9 cracks the egg";
+    EXPECT_GE(cracks, 5) << "every drop on the emptied stage cracks the egg";
     EXPECT_EQ(checked, 2 * cracks);
 }
 
 // A black-out stage started under the menu looks, once play begins, as one
 // reached by a win does: dark but for the hand's light, not merely dimmed.
 TEST_F(SessionRunTest, ABlackOutStageStartedUnderTheMenuIsDarkOncePlayBegins) {
-    // The lower right of the play field, away from the hand's light and from
-    // where stage 3's egg goes (down the ramp to the kicker on the left).
-    auto sky = [](const Session& s) { return brightness(s.shot, 370, 530, 510, 700); };
+    // The lower left of the play field, away from the hand's light and from
+    // where stage 3's egg goes (down the ramp to the kicker on the right).
+    auto sky = [](const Session& s) { return brightness(s.shot, 30, 530, 170, 700); };
     Session underMenu = play(at(3, kBlackOutNow), "7.0 down 0.5 0.3\n7.6 up\n", 10.0, Shot{9.5});
     ASSERT_EQ(underMenu.exitCode, 0) << underMenu.err;
     ASSERT_TRUE(underMenu.stageStarts().at(0)["blackOut"].get<bool>());

@@ -177,7 +177,7 @@ TEST_F(StageCuesRunTest, ABonusRunEndsWithItsSummaryAndLateEggsAreQuiet) {
         SCOPED_TRACE(c.name);
         CueRun r = run(
             data(std::string("data-") + std::to_string(c.recordBefore), {{"Stage", 4}, {"MaxCombo", c.recordBefore}}),
-            50.0, script);
+            55.0, script);
         std::optional<double> start, stop, win;
         for (const json* l : r.of("stage_start")) {
             if ((*l)["bonus"] == true) start = (*l)["t"].get<double>();

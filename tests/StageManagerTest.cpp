@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "FlowFixture.h"
 #include "flow/StageBonus.h"
@@ -145,6 +148,43 @@ TEST_F(StageManagerTest, StartingAtTheLastIndexStopsTheLookAheadAndPlaysOn) {
     EXPECT_EQ(caption(), "STAGE 205");
     EXPECT_TRUE(sm()->stage[204]->activeSelf());
     EXPECT_TRUE(rm()->hand->activeSelf()) << "the hand is brought in after the failed look-ahead";
+}
+
+// The stage files are found at start-up and each is read when its stage is first
+// copied: a broken one is reported then, with its place in the file, and play goes on.
+TEST_F(StageManagerTest, ABrokenStageFileIsReportedWhenItsStageIsFirstCopied) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/sunnyside-flow-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path copy = pattern;
+    fs::copy(SUNNYSIDE_TEST_DATA "/flow", copy, fs::copy_options::recursive);
+    const fs::path broken = copy / "Prefabs/Stage/Stage4.json";
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << "{\"name\": \"Stage4\",\n  \"children\": [}\n";
+    engine::ResourceStore::setCurrent(nullptr);
+    resources = std::make_unique<engine::ResourceStore>(engine, copy);
+    engine::ResourceStore::setCurrent(resources.get());
+
+    const std::string report = "Template Prefabs/Stage/Stage4 (" + broken.string() +
+                               ") is broken at line 2, column 16: syntax error while parsing value - "
+                               "unexpected '}'; expected '[', '{', or a literal";
+    auto reports = [&] { return logs.count(report); };
+    launch(); // stages 1 to 3 are copied
+    EXPECT_EQ(reports(), 0);
+    ASSERT_TRUE(sm()->rawStage[3]) << "found at start-up";
+    EXPECT_FALSE(sm()->rawStage[3]->read());
+    EXPECT_FALSE(sm()->rawStage[10]) << "the flow store has no stage 11";
+
+    winAndWaitForNextStage(); // stage 2; the look-ahead reaches stage 4
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(logs.count("Stage 4 has no template to copy"), 1);
+    EXPECT_FALSE(sm()->stage[3]);
+
+    winAndWaitForNextStage();
+    winAndWaitForNextStage(); // stage 4 itself: nothing to show, and the game goes on
+    EXPECT_EQ(caption(), "STAGE 4");
+    EXPECT_EQ(reports(), 1) << "reported once";
+    EXPECT_GE(logs.count("Stage 4 has no template to copy"), 2);
+    fs::remove_all(copy); // the store reads nothing more from it
 }
 
 } // namespace

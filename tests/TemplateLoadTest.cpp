@@ -16,6 +16,7 @@
 #include "platform/assets/Template.h"
 #include "platform/assets/TemplateLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -314,6 +315,12 @@ const BrokenCase kBroken[] = {
      "/components/0/offset/1", "must be a number from -10000 to 10000"},
     {"huge position", R"({"children": [{"position": [1e30, 0]}]})", "/children/0/position/0",
      "must be a number from -1000000 to 1000000"},
+    // Keys are taken in order of their names, and a repeated key's last value counts.
+    {"two faults: the first key by name", R"({"zeta": 1, "alpha": 2})", "/alpha", "unknown key \"alpha\""},
+    {"repeated key, the last value wrong", R"({"tag": "Pan", "tag": 5})", "/tag", "expected a tag"},
+    {"fault after a byte-order mark", "\xEF\xBB\xBF{\"colour\": 1}", "/colour", "unknown key \"colour\""},
+    {"whole number beyond 64 bits", R"({"components": [{"type": "LoadEverything", "small": 18446744073709551616}]})",
+     "/components/0/small", "out of range"},
 };
 
 class TemplateBrokenTest : public TemplateLoadTest, public ::testing::WithParamInterface<BrokenCase> {};
@@ -346,6 +353,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, TemplateBrokenTest, ::testing::ValuesIn(kBroken)
                              }
                              return name;
                          });
+
+// Texts that build the same tree as their plain form: repeated keys (the last value
+// counts, as nlohmann's reader keeps it), and what the fast reader refuses and
+// nlohmann's reads (a byte-order mark, a whole number beyond 64 bits).
+TEST_F(TemplateLoadTest, UnusualTextsBuildAsTheirPlainForm) {
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF{\"name\": \"M\", \"tag\": \"Pan\", \"position\": [1, 2]}",
+         R"({"name": "M", "tag": "Pan", "position": [1, 2]})"},
+        {"repeated keys",
+         R"({"name": "First", "name": "Second", "components": [{"type": "LoadMarker", "level": 1, "level": 7}]})",
+         R"({"name": "Second", "components": [{"type": "LoadMarker", "level": 7}]})"},
+        {"repeated list", R"({"children": [{"name": "A"}], "children": [{"name": "B", "rotation": 5}]})",
+         R"({"children": [{"name": "B", "rotation": 5}]})"},
+        {"repeated type", R"({"components": [{"type": "LoadEverything", "type": "LoadMarker", "level": 2}]})",
+         R"({"components": [{"type": "LoadMarker", "level": 2}]})"},
+        {"whole number beyond 64 bits",
+         R"({"components": [{"type": "LoadEverything", "speed": 18446744073709551616}]})",
+         R"({"components": [{"type": "LoadEverything", "speed": 1.8446744073709552e19}]})"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "Prefabs/Case" + std::to_string(n++);
+        write(name + ".json", c.text);
+        write(name + "Plain.json", c.plain);
+        engine::LogCapture log;
+        engine::Template* got = store->findTemplate(name);
+        engine::Template* want = store->findTemplate(name + "Plain");
+        ASSERT_NE(got, nullptr) << (log.lines().empty() ? "" : log.lines().front().text);
+        ASSERT_NE(want, nullptr);
+        nlohmann::json plain = engine::ComponentRegistry::dump(want->root());
+        plain["name"] = got->root().name(); // the root is named after its file unless the text names it
+        EXPECT_EQ(engine::ComponentRegistry::dump(got->root()), plain);
+    }
+}
 
 TEST_F(TemplateLoadTest, DumpWritesTheTemplateFormatBack) {
     write("Prefabs/Machine.json", kEverything);
@@ -525,6 +572,32 @@ TEST(TemplateParseTest, EveryShippedTemplateReadsAsNlohmannReadsIt) {
         ++files;
     }
     EXPECT_GT(files, 200); // the stages at least
+}
+
+// The start-up reads a stage file only when its stage is first copied, so a broken
+// one would show only when that stage is played: every shipped template is built
+// here, through the store as the game reads them.
+TEST(TemplateParseTest, EveryShippedTemplateBuildsWithoutAFault) {
+    engine::Engine e;
+    e.setHeadless(true);
+    int built = 0;
+    {
+        engine::ResourceStore store(e, SUNNYSIDE_BUILD_ASSETS);
+        engine::ResourceStore::setCurrent(&store);
+        engine::LogCapture log;
+        for (const auto& entry : fs::recursive_directory_iterator(SUNNYSIDE_BUILD_ASSETS)) {
+            if (entry.path().extension() != ".json") continue;
+            const fs::path relative = fs::relative(entry.path(), SUNNYSIDE_BUILD_ASSETS).replace_extension();
+            SCOPED_TRACE(relative.string());
+            engine::Template* t = store.findTemplate(relative.generic_string());
+            EXPECT_NE(t, nullptr) << (log.lines().empty() ? "" : log.lines().back().text);
+            built += t != nullptr;
+        }
+        for (const auto& line : log.lines()) ADD_FAILURE() << line.text;
+        engine::ResourceStore::setCurrent(nullptr);
+    }
+    e.shutdown();
+    EXPECT_GT(built, 205); // the stages at least
 }
 
 TEST(TemplatePlaceTest, NamesKeysAndEntriesAsJsonPointers) {

@@ -55,9 +55,9 @@ shot game-11-lights-out-banner-pan-rim 9.2 "$PLAY" "Stage=3,BlackOut=7,LatestBla
 shot game-12-pause-card 11.5 "${DROP}11.0 key-down escape\n11.05 key-up escape\n" ""
 shot game-13-leave-review-card 8.5 "7.8 key-down escape\n7.85 key-up escape\n" ""
 shot game-14-help-pill 12.6 "${DROP}11.0 down 0.5 0.3\n11.1 up\n11.5 down 0.5 0.3\n11.6 up\n12.0 down 0.5 0.3\n12.1 up\n" ""
-shot game-15-bonus-instruction 20.5 "$STAGE4" "Stage=4"
-shot game-16-bonus-combo 45 "$STAGE4" "Stage=4"
-shot game-17-bonus-summary 51.5 "$STAGE4" "Stage=4"
+shot game-15-bonus-instruction 22.5 "$STAGE4" "Stage=4"
+shot game-16-bonus-combo 47 "$STAGE4" "Stage=4"
+shot game-17-bonus-summary 53.5 "$STAGE4" "Stage=4"
 shot game-18-wide-window 7.5 "" "" 480x270
 shot game-19-tall-window 7.5 "" "" 270x600
 # The full-screen house advert, as its painter's test draws it.

@@ -105,22 +105,23 @@ engine::Routine StageManager::Preload() {
 
 engine::Routine StageManager::LoadRawStage() {
     for (int i = 0; i < Const::MAX_STAGE; ++i) {
-        co_await Quillmoss::PreLoader::LoadRaw(Const::STAGE_PATH + "Stage" + std::to_string(i + 1),
-                                               [this, i](engine::SceneObject* raw) {
-                                                   rawStage[i] = raw ? raw->ref() : engine::Ref<engine::SceneObject>();
-                                               });
+        co_await Quillmoss::PreLoader::LoadRaw(
+            Const::STAGE_PATH + "Stage" + std::to_string(i + 1),
+            [this, i](engine::Template* raw) { rawStage[i] = raw ? raw->ref() : engine::Ref<engine::Template>(); });
     }
 }
 
 void StageManager::makeCopy(int index, bool spawn) {
     engine::Ref<engine::SceneObject>& slot = stage.at(index);
     if (!slot) {
-        engine::SceneObject* raw = rawStage.at(index).get();
-        if (!raw) {
+        engine::Template* raw = rawStage.at(index).get();
+        // A broken stage file is reported by the store when it is first copied.
+        engine::SceneObject* copy =
+            raw ? raw->instantiate(ResourceManager::Instance()->stageParent.get(), true) : nullptr;
+        if (!copy) {
             QAV::LogError("Stage " + std::to_string(index + 1) + " has no template to copy");
             return;
         }
-        engine::SceneObject* copy = engine::Template::copy(*raw, ResourceManager::Instance()->stageParent.get(), true);
         slot = copy->ref();
         StageData* data = copy->getComponent<StageData>();
         stageData[index] = data ? data->ref<StageData>() : engine::Ref<StageData>();

@@ -7,6 +7,10 @@
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 
+namespace engine {
+class Template;
+}
+
 class StageData;
 class StageBonus;
 
@@ -28,8 +32,9 @@ public:
     engine::Ref<StageBonus> bonusStageData;
     // Scene setting: how many stages ahead get their copies made; at least 2.
     int nextStageLoaded = 2;
-    // The stage templates (the roots of their trees in the resource store).
-    std::vector<engine::Ref<engine::SceneObject>> rawStage;
+    // The stage templates of the resource store, found at start-up; each file is
+    // read when its stage is first copied.
+    std::vector<engine::Ref<engine::Template>> rawStage;
     // Gate of the aiming.
     bool respawned = false;
     bool isBonusStage = false;

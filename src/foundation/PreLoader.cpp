@@ -24,9 +24,10 @@ engine::Routine PreLoader::Load(std::string path, Act act, engine::SceneObject* 
                     active);
 }
 
-engine::Template* PreLoader::LookUpTemplate(const std::string& path) {
+engine::Template* PreLoader::LookUpTemplate(const std::string& path, bool read) {
     engine::ResourceStore* store = engine::ResourceStore::current();
-    return store ? store->findTemplate(path) : nullptr;
+    if (!store) return nullptr;
+    return read ? store->findTemplate(path) : store->lookUpTemplate(path);
 }
 
 void PreLoader::WarnMissing(const std::string& path) {
@@ -35,7 +36,7 @@ void PreLoader::WarnMissing(const std::string& path) {
 
 engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
                                     engine::Ref<engine::SceneObject> parent, std::optional<bool> active) {
-    engine::Template* found = LookUpTemplate(path);
+    engine::Template* found = LookUpTemplate(path, true);
     if (!immediate) co_await engine::nextPhysicsStep();
 
     engine::SceneObject* copy = nullptr;
@@ -53,7 +54,16 @@ engine::Routine PreLoader::LoadCopy(std::string path, Act act, bool underParent,
 }
 
 engine::Routine PreLoader::LoadRaw(std::string path, Act act) {
-    engine::Template* found = LookUpTemplate(path);
+    return LoadTemplate(std::move(path), true,
+                        [act = std::move(act)](engine::Template* t) { act(t ? &t->root() : nullptr); });
+}
+
+engine::Routine PreLoader::LoadRaw(std::string path, TemplateAct act) {
+    return LoadTemplate(std::move(path), false, std::move(act));
+}
+
+engine::Routine PreLoader::LoadTemplate(std::string path, bool read, TemplateAct act) {
+    engine::Template* found = LookUpTemplate(path, read);
     if (!immediate) co_await engine::nextPhysicsStep();
 
     if (!found) {
@@ -61,7 +71,7 @@ engine::Routine PreLoader::LoadRaw(std::string path, Act act) {
         act(nullptr);
         co_return;
     }
-    act(&found->root());
+    act(found);
 }
 
 engine::Routine PreLoader::LoadAudio(std::string path, AudioAct act) {

@@ -28,6 +28,7 @@ class PreLoader : public engine::Component {
 public:
     using Act = std::function<void(engine::SceneObject*)>;
     using AudioAct = std::function<void(const engine::AudioClipAsset*)>;
+    using TemplateAct = std::function<void(engine::Template*)>;
 
     // A new copy at the scene root, placed as the template is; active as stored.
     static engine::Routine Load(std::string path, Act act);
@@ -39,8 +40,14 @@ public:
     // As Load(path, act, parent), then the copy is set to `active` once `act` has returned.
     static engine::Routine Load(std::string path, Act act, engine::SceneObject* parent, bool active);
     // The template itself (the root object of its tree, which never runs); no copy.
-    // Copy it later with engine::Template::copy(*raw, parent).
+    // Copy it later with engine::Template::copy(*raw, parent). A broken template
+    // counts as not found.
     static engine::Routine LoadRaw(std::string path, Act act);
+    // The template itself, as found: its file is read when it is first copied
+    // (engine::Template::instantiate) or its tree asked for, so a caller that holds
+    // many templates and copies a few reads only those. A broken file is reported
+    // then, and the template copies as null.
+    static engine::Routine LoadRaw(std::string path, TemplateAct act);
     // The sound clip at `path`.
     static engine::Routine LoadAudio(std::string path, AudioAct act);
 
@@ -58,7 +65,9 @@ public:
 private:
     static engine::Routine LoadCopy(std::string path, Act act, bool underParent,
                                     engine::Ref<engine::SceneObject> parent, std::optional<bool> active);
-    static engine::Template* LookUpTemplate(const std::string& path);
+    // The template at `path`, read at once (`read`) or only found, handed to `act`.
+    static engine::Routine LoadTemplate(std::string path, bool read, TemplateAct act);
+    static engine::Template* LookUpTemplate(const std::string& path, bool read);
     static void WarnMissing(const std::string& path);
 };
 

@@ -48,16 +48,20 @@ TOP = 3.2                   # above this the buttons sit
 FLIP_HOLD = 0.25            # how long a flip press is held (seconds)
 WINDOW = 2                  # frames a press may move either way and still win
 PROBE_SECONDS = 16          # how long a probe plays the stage
-# The solver's measure plays a stage for 12 s and tries random taps up to 7.25 s:
-# a kept plan taps by LAST_TAP and wins by WIN_BY, so its win can be measured.
+# The solver's measure plays a stage for 12 s, or half a second past its script's
+# "# seconds" when that is longer, and tries random taps up to 7.25 s: a kept plan
+# taps by LAST_TAP and wins by WIN_BY, so its win can be measured. A stage of three
+# presses (a kick or a second catcher) may win later, by LONG_WIN_BY: its script's
+# length then covers the latest win of every press moved a little.
 LAST_TAP = 7.0
 WIN_BY = 11.5
+LONG_WIN_BY = 15.0
 MEASURED_SECONDS = 12.0
 
 
-def won_in_time(r):
+def won_in_time(r, by=MEASURED_SECONDS - 0.2):
     """Won, and soon enough for the solver's measure to see it."""
-    return r["won"] and r.get("winTime") is not None and r["winTime"] <= MEASURED_SECONDS - 0.2
+    return r["won"] and r.get("winTime") is not None and r["winTime"] <= by
 HELD_TO_END = "0.75-%.1f" % (PROBE_SECONDS + 1)  # the drop press held through the whole probe
 
 
@@ -94,6 +98,7 @@ POOL_SHARE = 0.5
 SIMPLE = False  # --simple: one upper module and a catcher the egg rests on
 HARD = False    # --hard: only stages a win of which takes more than one tap
 ONLY_MODE = None  # --mode: every try of this kind
+NO_LEDGE = False  # --no-ledge: the egg ends on a flipper or a kicker, never on a ledge to fling from
 
 # The little pictures (Sprites/Props) that dress each world's stages; those of
 # GROUND_PROPS stand on the backdrop's ground, the others float.
@@ -609,7 +614,10 @@ def draft(n, rng, mode="rest"):
     if SIMPLE:
         count = 1
     if mode == "series":
-        count = min(count, 2)  # room below for two catchers
+        # Room below for two catchers, and time for three presses: at most the
+        # module the stage is about, on a plain stage often none, so the egg
+        # drops straight onto the first catcher.
+        count = 1
     choices = list(uppers)
     if kind == "water" and "basin" not in choices:
         choices = ["basin"]
@@ -625,6 +633,8 @@ def draft(n, rng, mode="rest"):
     if pool:
         choices = [c for c in uppers if c not in MAGNET_MODULES and c != "basin"] or ["ramp"]
     mods = [rng.choice(choices) for _ in range(count)]
+    if mode == "series" and kind == "plain" and i != 0 and rng.random() < 0.5:
+        mods = []
     if i == 0 and uppers[0] in choices:
         # A world's first stage shows the thing its hint teaches.
         mods[0] = uppers[0]
@@ -661,7 +671,7 @@ def draft(n, rng, mode="rest"):
     # The flipper that must be hit in passing comes once a world has warmed up;
     # its first stages hold the egg on the catcher until the tap.
     resting = [c for c in catchers if c != "flipper"] or ["flipper_stop"]
-    resting = [c for c in resting if c != "ledge"] if mode == "series" else resting
+    resting = [c for c in resting if c != "ledge"] if mode == "series" or NO_LEDGE else resting
     catchers = ["flipper"] if mode == "pass" else resting
     layout = {"number": n, "start": start, "end": end, "pan": [30.0, PAN_Y], "pieces": b.pieces}
     if kind == "water":
@@ -694,8 +704,8 @@ def solve_one(game, n, seed, tries=14, log=print):
             if drop["ending"] != "still" or not drop["path"]:
                 log("stage %d try %d: the cup does not hold the egg (%s)" % (n, attempt, drop["ending"]))
                 continue
-            # The egg lay still for the watch's three seconds; kick it soon after it settled.
-            kick = frame_time(int((drop["path"][-1][0] - 2.4) * FPS))
+            # Kick it soon after it settled: a stage of three presses has no time to spare.
+            kick = frame_time(int((rest_time(drop["path"]) + 0.5) * FPS))
             fixed.append((kick, kick + FLIP_HOLD))
             # As hard a kick as it takes to throw the egg out of the cup.
             kicker = [p for p in layout["pieces"] if p.get("drive") == "tween"][0]
@@ -705,7 +715,7 @@ def solve_one(game, n, seed, tries=14, log=print):
                 last = game.probe(n, [plan_text(fixed)])[0]
                 if last["ending"] != "still":
                     break
-        catch_y = rng.uniform(-2.2, -1.0) if mode == "series" else rng.uniform(-4.6, -2.8)
+        catch_y = rng.uniform(-1.8, 0.4) if mode == "series" else rng.uniform(-4.6, -2.8)
         if stays:
             # The spiked ramp holds the egg: the catcher sits under its spikes' end.
             spikes = [p for p in layout["pieces"] if p["kind"] == "spikes"][-1]
@@ -752,24 +762,31 @@ def solve_one(game, n, seed, tries=14, log=print):
                 log("stage %d try %d: no second catcher takes the flipped egg" % (n, attempt))
                 continue
             fixed, base, pieces = got
-        if base["ending"] == "still" and base["path"]:
+        resting = base["ending"] == "still" and base["path"]
+        if resting:
             # The egg lies on the catcher: a tap at any moment flings it the same
             # way, so the catcher's strength is what decides where it lands.
-            spot, res, lands = tune_catcher(game, n, layout, pieces[0], fixed, base, rng)
-            drop_x = None
+            spots = tune_catcher(game, n, layout, pieces[0], fixed, base, rng)
         else:
-            spot, res, lands = sweep(game, n, layout, fixed, drop, b, ct)
-            drop_x = crossing(res[0]["path"], PAN_RIM) if res else None
-        if spot is None:
-            log("stage %d try %d: no pan spot (%s)" % (n, attempt, lands))
-            continue
-        pan_x, flip = spot
-        layout["pan"] = [r1(pan_x), PAN_Y]
-        if layout.pop("_pool", False):
-            add_pool(layout, rng)
-        add_spikes(layout, res, lands, drop_x, pan_x, rng)
-        ok = verify(game, n, layout, fixed, flip, log, attempt)
-        if ok:
+            spots = iter([sweep(game, n, layout, fixed, drop, b, ct)])
+        unpanned = list(layout["pieces"])
+        pool = layout.pop("_pool", False)
+        for spot, res, lands in spots:
+            if spot is None:
+                log("stage %d try %d: no pan spot (%s)" % (n, attempt, lands))
+                break
+            drop_x = crossing(res[0]["path"], PAN_RIM) if res and not resting else None
+            pan_x, flip = spot
+            layout["pieces"] = list(unpanned)
+            layout["pan"] = [r1(pan_x), PAN_Y]
+            if pool:
+                add_pool(layout, rng)
+            add_spikes(layout, res, lands, drop_x, pan_x, rng)
+            ok = verify(game, n, layout, fixed, flip, log, attempt)
+            if not ok:
+                layout["pieces"] = list(unpanned)
+                layout["pan"] = [30.0, PAN_Y]
+                continue
             script, seconds, win_at = ok
             dress(layout, lands, res, rng)
             game.write_template(n, layout)
@@ -777,7 +794,7 @@ def solve_one(game, n, seed, tries=14, log=print):
             won, line = game.replay(n, script, seconds)
             if not won:
                 log("stage %d try %d: the dressing spoiled the win: %s" % (n, attempt, line))
-                continue
+                break
             return layout, script, seconds, win_at
     return None
 
@@ -884,13 +901,32 @@ def held_crossings(game, n, fixed):
     return [c for c in (crossing(r["path"], PAN_RIM) for r in res) if c], res
 
 
+def rest_time(path, still=0.03):
+    """When the egg came to rest for good: the first sample of the path's still tail."""
+    t = path[-1][0]
+    for q in reversed(path):
+        if abs(q[1] - path[-1][1]) > still or abs(q[2] - path[-1][2]) > still:
+            break
+        t = q[0]
+    return t
+
+
+def tap_time(base, quick):
+    """When to tap the egg resting on a catcher. On a stage of one tap it waits a
+    while; on one of three presses (a kick or a catcher in series) it comes half
+    a second after the egg settled, so that they and the fall into the pan fit in
+    the time a player is given."""
+    if quick:
+        return int((rest_time(base["path"]) + 0.4) * FPS)
+    return int((base["path"][-1][0] - 2.6 + 0.4) * FPS)
+
+
 def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
     """The egg rests on the first of two catchers in series: tries its strengths
     until a tap throws the egg down to a place where a second catcher can hold
     it, and puts that one there. Returns the presses so far (the first tap
     added), the egg resting on the second catcher, and its pieces."""
-    settled = base["path"][-1][0] - 2.6
-    f = int((settled + 0.4) * FPS)
+    f = tap_time(base, True)
     flip = (frame_time(f), frame_time(f) + FLIP_HOLD)
     if piece.get("drive") == "tween":
         key, values = "force", [6, 8, 10, 12, 14, 16]
@@ -923,9 +959,11 @@ def second_catcher(game, n, layout, b, piece, fixed, base, rng, kinds):
 
 
 def tune_catcher(game, n, layout, piece, fixed, base, rng):
-    """Tries the catcher's strengths until the tapped egg lands where a pan may go."""
-    settled = base["path"][-1][0] - 2.6
-    f = int((settled + 0.4) * FPS)
+    """Tries the catcher's strengths: yields each with which the tapped egg lands
+    where a pan may go (the catcher set to it), the last a failure with what
+    was tried. A fast fall from a high throw may bounce out of the pan, so the
+    caller tries the next strength when the pan does not keep the egg."""
+    f = tap_time(base, len(fixed) > 1)
     flip = (frame_time(f), frame_time(f) + FLIP_HOLD)
     if piece.get("drive") == "tween":
         key, values = "force", [6, 8, 10, 12, 14, 16, 18]
@@ -933,6 +971,7 @@ def tune_catcher(game, n, layout, piece, fixed, base, rng):
         key, values = "speed", [150, 200, 250, 300, 350, 400, 500]
     rng.shuffle(values)
     tried = []
+    avoid = None
     for v in values:
         piece[key] = v
         game.write_template(n, layout)
@@ -945,12 +984,14 @@ def tune_catcher(game, n, layout, piece, fixed, base, rng):
         if not clear_of(layout["pieces"], (c[0], PAN_Y + 0.1, 1.5, 0.6, 0), 0.1):
             continue
         # The drop alone, however held, must not come down there.
-        avoid, res0 = held_crossings(game, n, fixed)
+        if avoid is None:
+            avoid, res0 = held_crossings(game, n, fixed)
         if any(abs(a[0] - c[0]) < 2.0 for a in avoid):
             continue
         lands = [(flip, c[0], r)]
-        return (c[0], flip), res0 + [r], lands
-    return None, [], "tapped on the catcher it lands at " + ", ".join(tried)
+        yield (c[0], flip), res0 + [r], lands
+        tried[-1] += " (not kept in the pan)"
+    yield None, [], "tapped on the catcher it lands at " + ", ".join(tried)
 
 
 def sweep(game, n, layout, fixed, drop, b, arrive):
@@ -1083,20 +1124,25 @@ def verify_at(game, n, layout, fixed, flip, log, attempt):
         log("stage %d try %d: the drop alone wins" % (n, attempt))
         return None
     taps = res[4:5 + 2 * WINDOW]
-    wins = [won_in_time(r) for r in taps]
+    by = MEASURED_SECONDS - 0.2 if len(presses) <= 2 else LONG_WIN_BY
+    wins = [won_in_time(r, by) for r in taps]
     if not all(wins):
         log("stage %d try %d: the flip window does not hold: %s" % (n, attempt, "".join("W" if w else "." for w in wins)))
         return wins
-    if not all(won_in_time(r) for r in res[5 + 2 * WINDOW:]):
+    if not all(won_in_time(r, by) for r in res[5 + 2 * WINDOW:]):
         log("stage %d try %d: the plan moved with the drop or the kick does not hold: %s" % (
-            n, attempt, "".join("W" if won_in_time(r) else "." for r in res[5 + 2 * WINDOW:])))
+            n, attempt, "".join("W" if won_in_time(r, by) else "." for r in res[5 + 2 * WINDOW:])))
         return None
     best = taps[WINDOW]
-    if presses[-1][0] > LAST_TAP or best["winTime"] > WIN_BY:
+    if presses[-1][0] > LAST_TAP or best["winTime"] > (WIN_BY if len(presses) <= 2 else LONG_WIN_BY - 0.3):
         log("stage %d try %d: too slow (last tap at %.2f s, won at %.2f s)" % (
             n, attempt, presses[-1][0], best["winTime"]))
         return None
     seconds = math.ceil((best["winTime"] + 0.15) * 10) / 10
+    if len(presses) > 2:
+        # Long enough that the measure sees the latest win of the moved plans too.
+        latest = max(r["winTime"] for r in taps + res[5 + 2 * WINDOW:])
+        seconds = max(seconds, math.ceil((latest - 0.3) * 10) / 10)
     script = script_of(presses)
     won, line = game.replay(n, script, seconds)
     if not won:
@@ -1394,6 +1440,8 @@ def main():
     ap.add_argument("--mode", choices=MODES, help="every try of this kind (rest, pass, cup or series)")
     ap.add_argument("--hard", action="store_true", help="only kicker cups and catchers in series (more taps)")
     ap.add_argument("--pool", action="store_true", help="water stages keep their pool by the pan")
+    ap.add_argument("--no-ledge", action="store_true",
+                    help="the last catcher a flipper or a kicker, not a ledge: taps in a world of flings")
     a = ap.parse_args()
     if a.collect:
         collect(a.results)
@@ -1401,7 +1449,8 @@ def main():
     if a.staircase:
         lo, _, hi = a.stages.partition("-")
         return staircase(a.staircase, int(lo), int(hi or lo))
-    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE
+    global SIMPLE, POOL_SHARE, HARD, ONLY_MODE, NO_LEDGE
+    NO_LEDGE = a.no_ledge
     SIMPLE = a.simple
     HARD = a.hard
     ONLY_MODE = a.mode

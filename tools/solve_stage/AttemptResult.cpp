@@ -18,6 +18,9 @@ nlohmann::json AttemptResult::toJson() const {
             {"ledge", ledge},
             {"restOnLedge", restOnLedge},
             {"restAt", {restX, restY}},
+            {"panAt", {panX, panY}},
+            {"aim", {powerX, powerY, gravity}},
+            {"solid", solid},
             {"path", path_}};
 }
 
@@ -39,6 +42,16 @@ AttemptResult AttemptResult::fromJson(const nlohmann::json& j) {
         r.restX = j["restAt"][0].get<float>();
         r.restY = j["restAt"][1].get<float>();
     }
+    if (j.contains("panAt")) {
+        r.panX = j["panAt"][0].get<float>();
+        r.panY = j["panAt"][1].get<float>();
+    }
+    if (j.contains("aim")) {
+        r.powerX = j["aim"][0].get<float>();
+        r.powerY = j["aim"][1].get<float>();
+        r.gravity = j["aim"][2].get<float>();
+    }
+    r.solid = j.value("solid", std::string());
     for (const auto& s : j.value("path", nlohmann::json::array()))
         r.path.push_back({s[0].get<double>(), s[1].get<float>(), s[2].get<float>()});
     return r;

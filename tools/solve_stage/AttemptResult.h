@@ -30,6 +30,14 @@ struct AttemptResult {
     // -1 when it never did.
     double restOnLedge = -1;
     float restX = 0, restY = 0;
+    // What a player aiming the fling sees then: the pan (viewport units) and
+    // the launcher's speed per world unit of pull and its dots' gravity.
+    float panX = 0.5f, panY = 0.1f;
+    float powerX = 6, powerY = 6, gravity = -9.81f;
+    // What is solid on the screen then, the egg aside: kSolidColumns cells a
+    // row, rows from the bottom, '1' where a piece is (empty when not seen).
+    static constexpr int kSolidColumns = 50, kSolidRows = 89;
+    std::string solid;
     std::vector<EggSample> path;
 
     nlohmann::json toJson() const;

@@ -6,6 +6,8 @@
 #include "foundation/Enums.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/storage/Settings.h"
@@ -24,6 +26,13 @@ constexpr int kSampleEvery = 3;
 // The egg rests on a ledge once it has lain still on it this long (seconds),
 // not at the top of a bounce.
 constexpr double kLedgeRest = 0.2;
+
+// Whether `o` is `root` or one of its children.
+bool partOf(const engine::SceneObject& o, const engine::SceneObject& root) {
+    for (const engine::SceneObject* p = &o; p; p = p->parent())
+        if (p == &root) return true;
+    return false;
+}
 
 } // namespace
 
@@ -116,6 +125,31 @@ void EggWatch::watchLedge(const engine::SceneObject& egg, const engine::Vec3& at
     const engine::Vec3 view = cam->worldToViewport(at);
     result_.restX = view.x;
     result_.restY = view.y;
+    auto* rm = engine_.scene().findFirst<ResourceManager>();
+    if (rm && rm->pan) {
+        const engine::Vec3 pan = cam->worldToViewport(rm->pan->position());
+        result_.panX = pan.x;
+        result_.panY = pan.y;
+    }
+    result_.powerX = aim->shootingPowerX;
+    result_.powerY = aim->shootingPowerY;
+    engine::PhysicsWorld* world = engine::PhysicsWorld::of(engine_);
+    if (!world) return;
+    result_.gravity = world->gravity().y;
+    // What the player sees in the dots' way: every piece but the egg.
+    const int columns = AttemptResult::kSolidColumns, rows = AttemptResult::kSolidRows;
+    result_.solid.assign(static_cast<std::size_t>(columns * rows), '0');
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            const engine::Vec3 p = cam->viewportToWorld(
+                {(i + 0.5f) / static_cast<float>(columns), (j + 0.5f) / static_cast<float>(rows), 0});
+            for (const engine::Collider* c : world->overlapPointAll({p.x, p.y}, false)) {
+                if (partOf(c->object(), egg)) continue;
+                result_.solid[static_cast<std::size_t>(j * columns + i)] = '1';
+                break;
+            }
+        }
+    }
 }
 
 } // namespace solver

@@ -6,6 +6,7 @@
 #include <random>
 #include <tuple>
 
+#include "PlayerAim.h"
 #include "StageSearch.h"
 
 namespace solver {
@@ -159,9 +160,27 @@ std::vector<PressPlan> StageMeasure::randomPlans(int stage, int count, const Led
         drag.down = StageSearch::frameTime(dragAt);
         drag.x = std::clamp(rest.x, 0.02, 0.98);
         drag.y = std::clamp(rest.y, 0.02, 0.84);
-        // A pull that stays on the screen, below the buttons' band.
+        // A pull that stays on the screen, below the buttons' band: aimed at
+        // the pan when the egg was seen resting, else in any direction.
         double dx = 0, dy = 0;
-        for (int tries = 0; tries < 20; ++tries) {
+        if (rest.at >= 0) {
+            AimView view;
+            view.panX = (rest.panX - rest.x) * PressPlan::kViewWidth;
+            view.panY = (rest.panY - rest.y) * PressPlan::kViewHeight;
+            view.powerX = rest.powerX;
+            view.powerY = rest.powerY;
+            view.gravity = rest.gravity;
+            view.left = -rest.x * PressPlan::kViewWidth;
+            view.bottom = -rest.y * PressPlan::kViewHeight;
+            view.width = PressPlan::kViewWidth;
+            view.height = PressPlan::kViewHeight;
+            view.solid = rest.solid;
+            view.columns = AttemptResult::kSolidColumns;
+            PlayerAim(view).pull(dragRandom, dx, dy);
+            dx /= PressPlan::kViewWidth;
+            dy /= PressPlan::kViewHeight;
+        }
+        for (int tries = 0; tries < 20 && rest.at < 0; ++tries) {
             const double len = 0.6 + 2.9 * unit(dragRandom), angle = 2 * kPi * unit(dragRandom);
             dx = len * std::cos(angle) / PressPlan::kViewWidth;
             dy = len * std::sin(angle) / PressPlan::kViewHeight;
@@ -202,6 +221,12 @@ LedgeRest StageMeasure::ledgeRest(const PressPlan& plan, bool* dropWins) {
         rest.at = r->restOnLedge;
         rest.x = r->restX;
         rest.y = r->restY;
+        rest.panX = r->panX;
+        rest.panY = r->panY;
+        rest.powerX = r->powerX;
+        rest.powerY = r->powerY;
+        rest.gravity = r->gravity;
+        rest.solid = r->solid;
         break;
     }
     return rest;

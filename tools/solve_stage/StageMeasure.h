@@ -28,6 +28,11 @@ struct LedgeRest {
     bool ledge = false; // the stage has ground to fling the egg from
     double at = -1;     // -1 when the egg was not seen resting there
     double x = 0.5, y = 0.3;
+    // What the player aims with there: the pan (viewport units), the
+    // launcher's speed per world unit of pull and its dots' gravity.
+    double panX = 0.5, panY = 0.1;
+    double powerX = 6, powerY = 6, gravity = -9.81;
+    std::string solid; // AttemptResult's cells of what is solid on the screen
 };
 
 // How fair and how hard one stage is, measured around its winning plan.
@@ -92,10 +97,11 @@ public:
     // The random plans of the budget for `stage`: the drop, then none to four
     // flips of random length at random moments of the fall. On a stage with a
     // ledge every other plan is the drop, up to two flips and a drag: pressed
-    // on the egg in the second and a half after it comes to rest (at a random
-    // moment of the fall when it was not seen resting), pulled 0.6 to 3.5 world
-    // units in any direction over 0.15 to 0.6 s, staying on the screen. The
-    // same for every run.
+    // on the egg in the second and a half after it comes to rest and pulled
+    // over 0.15 to 0.6 s as a player aiming the dots at the pan would
+    // (PlayerAim), the finger staying on the screen. When the egg was not seen
+    // resting, the drag comes at a random moment of the fall, pulled 0.6 to 3.5
+    // world units in any direction. The same for every run.
     static std::vector<PressPlan> randomPlans(int stage, int count, const LedgeRest& rest = {});
 
     // Plans near `plan`: each press moved earlier and later (a drag after it

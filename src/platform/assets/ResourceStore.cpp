@@ -40,7 +40,11 @@ bool readWhole(const fs::path& file, std::string& text) {
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0;
-    if (ok) text.resize(static_cast<std::size_t>(info.st_size));
+    if (ok) {
+        // With room behind it, the template reader reads the text where it lies.
+        text.reserve(static_cast<std::size_t>(info.st_size) + TemplateLoader::kReadPadding);
+        text.resize(static_cast<std::size_t>(info.st_size));
+    }
     std::size_t done = 0;
     while (ok && done < text.size()) {
         const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
@@ -98,10 +102,19 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     key.append(path);
     if (auto it = files_.find(key); it != files_.end()) return it->second;
     if (!pathProblem(path).empty()) return std::nullopt;
+    // The name is put together as text and made a path only once found: the stage
+    // manager looks up 205 stages at start-up, and path arithmetic cost more than the
+    // look at the disk.
+    std::string name = root_.native();
+    if (!name.empty() && name.back() != '/') name += '/';
+    name.append(path);
+    const std::size_t stem = name.size();
     for (const char* ext : extensionsOf(kind)) {
-        fs::path file = root_ / (std::string(path) + ext);
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec)) {
+        name.resize(stem);
+        name.append(ext);
+        struct stat info {};
+        if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            fs::path file(std::move(name));
             files_.emplace(std::move(key), file);
             return file;
         }
@@ -109,29 +122,35 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     return std::nullopt;
 }
 
-Template* ResourceStore::findTemplate(std::string_view path) {
-    const std::string key(path);
+Template* ResourceStore::lookUpTemplate(std::string_view path) {
+    std::string key(path);
     if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
     if (!usable(path, "template")) return nullptr;
     auto file = fileOf(path, AssetKind::Template);
     if (!file) return nullptr;
+    auto made = std::make_shared<Template>(*this, key, std::move(*file));
+    Template* raw = made.get();
+    templates_.emplace(std::move(key), std::move(made));
+    return raw;
+}
 
-    std::unique_ptr<Template> made;
+Template* ResourceStore::findTemplate(std::string_view path) {
+    Template* found = lookUpTemplate(path);
+    return found && found->tree() ? found : nullptr;
+}
+
+SceneObject* ResourceStore::buildTree(const std::string& path, const fs::path& file) {
     try {
         std::string text;
-        if (!readWhole(*file, text)) throw TemplateError("/", "the file cannot be read");
-        const nlohmann::json document = TemplateLoader::parse(text);
+        if (!readWhole(file, text)) throw TemplateError("/", "the file cannot be read");
         TemplateLoader loader(*scene_, this);
-        SceneObject& root = loader.build(document, file->stem().string());
-        made = std::make_unique<Template>(key, *file, root);
+        return &loader.read(text, file.stem().string());
     } catch (const TemplateError& e) {
-        Log::error("Template " + key + " (" + file->string() + ") is broken at " + e.where() + ": " + e.reason());
+        Log::error("Template " + path + " (" + file.string() + ") is broken at " + e.where() + ": " + e.reason());
     } catch (const std::exception& e) {
-        Log::error("Template " + key + " (" + file->string() + ") could not be read: " + e.what());
+        Log::error("Template " + path + " (" + file.string() + ") could not be read: " + e.what());
     }
-    Template* raw = made.get();
-    templates_.emplace(key, std::move(made));
-    return raw;
+    return nullptr;
 }
 
 const AudioClipAsset* ResourceStore::findClip(std::string_view path) {

@@ -15,6 +15,7 @@ namespace engine {
 
 class Engine;
 class Scene;
+class SceneObject;
 class Template;
 
 // The game's resources, found by resource path without extension below a root
@@ -22,9 +23,12 @@ class Template;
 // clips .wav / .ogg and sprites .svg / .png. A lookup asks for one kind; a path
 // holding another kind counts as not found.
 //
-// A template is read on its first lookup and kept: every later lookup hands out the
-// same Template. A broken template file is reported once through Log::error (its
-// path, the place in the file and the reason) and then counts as not found.
+// A template is found once and kept: every later lookup hands out the same
+// Template. findTemplate reads its file at once; lookUpTemplate only finds the file,
+// which is read when the tree is first asked for or copied (the stage manager finds
+// all 205 stages at start-up and plays a few). A broken template file is reported
+// once, when read, through Log::error (its path, the place in the file and the
+// reason); findTemplate then counts it as not found.
 // Templates live in a dormant scene owned by the store, so they never run; the
 // store must therefore go before the Engine it was made with.
 class ResourceStore {
@@ -46,6 +50,10 @@ public:
 
     // Null when the path is unsafe, holds no resource of the kind or is broken.
     Template* findTemplate(std::string_view path);
+    // The template at `path` with its file not read yet, unless an earlier lookup
+    // read it; null when the path is unsafe or holds no template file. Its tree is
+    // null if the file turns out to be broken.
+    Template* lookUpTemplate(std::string_view path);
     const AudioClipAsset* findClip(std::string_view path);
     const SpriteAsset* findSprite(std::string_view path);
 
@@ -59,13 +67,18 @@ public:
     static std::string pathProblem(std::string_view path);
 
 private:
+    friend class Template;
+
     bool usable(std::string_view path, const char* what) const;
+    // Reads and builds the tree of the template at `path` from `file`; null, after
+    // reporting it, when the file is broken.
+    SceneObject* buildTree(const std::string& path, const std::filesystem::path& file);
 
     Engine& engine_;
     std::filesystem::path root_;
     std::unique_ptr<Scene> scene_;
-    // A null entry: the file was broken and has been reported.
-    std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
+    // Every template found, read or not.
+    std::unordered_map<std::string, std::shared_ptr<Template>> templates_;
     // Kind digit + resource path -> its file.
     mutable std::unordered_map<std::string, std::filesystem::path> files_;
     std::unordered_map<std::string, std::unique_ptr<AudioClipAsset>> clips_;

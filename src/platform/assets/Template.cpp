@@ -1,9 +1,11 @@
 #include "platform/assets/Template.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "platform/assets/CopyContext.h"
 #include "platform/assets/DumpContext.h"
+#include "platform/assets/ResourceStore.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -58,8 +60,23 @@ struct TreeCopier {
 
 } // namespace
 
-SceneObject* Template::instantiate(SceneObject* parent, bool keepLocal) const {
-    return copy(*root_, parent, keepLocal);
+SceneObject* Template::tree() {
+    if (!read_) {
+        read_ = true;
+        root_ = store_ ? store_->buildTree(path_, file_) : nullptr;
+    }
+    return root_;
+}
+
+SceneObject& Template::root() {
+    SceneObject* made = tree();
+    if (!made) throw std::logic_error("the template " + path_ + " is broken and has no tree");
+    return *made;
+}
+
+SceneObject* Template::instantiate(SceneObject* parent, bool keepLocal) {
+    SceneObject* original = tree();
+    return original ? copy(*original, parent, keepLocal) : nullptr;
 }
 
 SceneObject* Template::copy(const SceneObject& original, SceneObject* parent, bool keepLocal) {

@@ -53,7 +53,7 @@ int TemplateDump::run(const std::filesystem::path& assets, std::string_view path
     {
         ResourceStore store(engine, assets);
         ResourceStore::setCurrent(&store);
-        if (const Template* t = store.findTemplate(path)) {
+        if (Template* t = store.findTemplate(path)) {
             out << orderedObject(ComponentRegistry::dump(t->root())).dump(2) << "\n";
             status = 0;
         } else if (!store.fileOf(path, AssetKind::Template)) {

@@ -1,6 +1,7 @@
 #include "platform/assets/TemplateLoader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <simdjson.h>
 
@@ -74,7 +75,8 @@ public:
     }
     const std::string& of(std::string_view key) {
         text_.resize(base_);
-        if (key.find_first_of("~/") == std::string_view::npos) return text_.append(key);
+        // A plain loop: find_first_of asks memchr once for every character of the key.
+        if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) return text_.append(key);
         for (char c : key) {
             if (c == '~')
                 text_ += "~0";
@@ -126,19 +128,44 @@ json toJson(simdjson::dom::element e) {
     return json(nullptr);
 }
 
-} // namespace
+// simdjson's parser keeps its buffers from file to file: one a thread, and a fresh
+// one for a read that starts while another is under way on the same thread.
+class ParserLease {
+public:
+    ParserLease() {
+        if (!shared_.busy) {
+            shared_.busy = true;
+            parser_ = shared_.ready ? &shared_.parser : nullptr;
+        } else {
+            own_ = std::make_unique<Slot>();
+            parser_ = own_->ready ? &own_->parser : nullptr;
+        }
+    }
+    ~ParserLease() {
+        if (!own_) shared_.busy = false;
+    }
+    ParserLease(const ParserLease&) = delete;
+    ParserLease& operator=(const ParserLease&) = delete;
 
-json TemplateLoader::parse(std::string_view text) {
-    // simdjson reads a well-formed file in a fraction of the time, and refuses
-    // lists and objects nested deeper than kMaxNesting as it goes. Whatever it
-    // refuses (a fault, but also what it reads more strictly: a byte-order mark, a
-    // whole number beyond 64 bits) goes to nlohmann's reader, which accepts what it
-    // always did and names the place of a fault.
-    static thread_local simdjson::dom::parser fast;
-    static thread_local const bool ready = fast.allocate(1 << 16, kMaxNesting) == simdjson::SUCCESS;
-    simdjson::dom::element document;
-    if (ready && fast.parse(text.data(), text.size()).get(document) == simdjson::SUCCESS) return toJson(document);
-    checkNesting(text, kMaxNesting);
+    // Null when the parser could not be made ready (no memory): nlohmann's reader then reads.
+    simdjson::dom::parser* get() const { return parser_; }
+
+private:
+    struct Slot {
+        simdjson::dom::parser parser;
+        bool ready = parser.allocate(1 << 16, TemplateLoader::kMaxNesting) == simdjson::SUCCESS;
+        bool busy = false;
+    };
+    static thread_local Slot shared_;
+    std::unique_ptr<Slot> own_;
+    simdjson::dom::parser* parser_ = nullptr;
+};
+thread_local ParserLease::Slot ParserLease::shared_;
+
+// What simdjson refused, read by nlohmann's reader: it accepts what it always did
+// (a byte-order mark, a whole number beyond 64 bits) and names the place of a fault.
+json parseRefused(std::string_view text) {
+    checkNesting(text, TemplateLoader::kMaxNesting);
     try {
         return json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
@@ -166,9 +193,214 @@ json TemplateLoader::parse(std::string_view text) {
     }
 }
 
-SceneObject& TemplateLoader::build(const json& document, const std::string& defaultName) {
+// A number as nlohmann's get<T> gives it for the value toJson makes.
+template <class T>
+T numberAs(simdjson::dom::element e) {
+    using Type = simdjson::dom::element_type;
+    switch (e.type()) {
+        case Type::INT64: {
+            const std::int64_t n = e.get_int64().value_unsafe();
+            return n >= 0 ? static_cast<T>(static_cast<std::uint64_t>(n)) : static_cast<T>(n);
+        }
+        case Type::UINT64: return static_cast<T>(e.get_uint64().value_unsafe());
+        default: break;
+    }
+    return static_cast<T>(e.get_double().value_unsafe());
+}
+
+} // namespace
+
+static_assert(TemplateLoader::kReadPadding >= simdjson::SIMDJSON_PADDING);
+
+json TemplateLoader::parse(std::string_view text) {
+    // simdjson reads a well-formed file in a fraction of the time, and refuses
+    // lists and objects nested deeper than kMaxNesting as it goes.
+    ParserLease lease;
+    simdjson::dom::element document;
+    if (lease.get() && lease.get()->parse(text.data(), text.size()).get(document) == simdjson::SUCCESS)
+        return toJson(document);
+    return parseRefused(text);
+}
+
+// Builds the tree straight from simdjson's document: the objects and components
+// are walked where they lie, and only each field's value is made into the JSON
+// value the field codecs read. An object's keys are taken in nlohmann's order (by
+// key) and a repeated key keeps its last value, so a template builds, and a broken
+// one fails, exactly as when the whole document was made into nlohmann's value.
+struct TemplateLoader::Reader {
+    using Element = simdjson::dom::element;
+    struct Member {
+        std::string_view key;
+        Element value;
+    };
+
+    TemplateLoader& loader;
+    // The members of the objects being read, innermost last; each object's run is
+    // dropped again when it is done.
+    std::vector<Member> members;
+
+    [[noreturn]] void mismatch(const std::string& where, std::string_view expected, Element v) const {
+        field_detail::mismatch(loader, where, expected, toJson(v));
+    }
+
+    // Appends the members of `o` sorted by key, a repeated key's last value only;
+    // returns the end of the run.
+    std::size_t collect(simdjson::dom::object o) {
+        const std::size_t base = members.size();
+        for (const simdjson::dom::key_value_pair field : o) members.push_back({field.key, field.value});
+        const auto first = members.begin() + static_cast<std::ptrdiff_t>(base);
+        // An insertion sort: stable, and without the buffer std::stable_sort asks for;
+        // an object has a handful of keys.
+        for (auto it = first; it != members.end(); ++it) {
+            Member m = *it;
+            auto hole = it;
+            for (; hole != first && m.key < (hole - 1)->key; --hole) *hole = *(hole - 1);
+            *hole = m;
+        }
+        // Of equal keys the last one read stands (stable sort kept the reading order).
+        auto out = first;
+        for (auto it = first; it != members.end(); ++it) {
+            if (it + 1 != members.end() && (it + 1)->key == it->key) continue;
+            *out++ = *it;
+        }
+        members.erase(out, members.end());
+        return members.size();
+    }
+    const Member* find(std::size_t base, std::size_t end, std::string_view key) const {
+        for (std::size_t i = base; i < end; ++i) {
+            if (members[i].key == key) return &members[i];
+        }
+        return nullptr;
+    }
+
+    SceneObject& object(Element node, SceneObject* parent, const std::string& where, const std::string& defaultName,
+                        int depth) {
+        if (!node.is_object()) mismatch(where, "an object", node);
+        if (depth > kMaxObjectDepth) {
+            loader.fail(where, "objects are nested more than " + std::to_string(kMaxObjectDepth) +
+                                   " deep (through \"children\")");
+        }
+        const std::size_t base = members.size();
+        const std::size_t end = collect(node.get_object().value_unsafe());
+
+        std::string name = defaultName;
+        if (const Member* m = find(base, end, "name")) {
+            if (!m->value.is_string()) mismatch(at(where, "name"), "a name", m->value);
+            name = std::string(m->value.get_string().value_unsafe());
+            if (name.find('/') != std::string::npos) loader.fail(at(where, "name"), "a name may not contain '/'");
+        }
+        SceneObject* made = loader.scene_.createObject(name, parent);
+        if (!parent) loader.root_ = made;
+
+        KeyPlaces places(where);
+        for (std::size_t i = base; i < end; ++i) {
+            // Copied: reading the children adds to `members`.
+            const std::string_view key = members[i].key;
+            const Element v = members[i].value;
+            const std::string& place = places.of(key);
+            if (key == "name" || (!key.empty() && key[0] == '$')) {
+                continue;
+            } else if (key == "tag") {
+                if (!v.is_string()) mismatch(place, "a tag", v);
+                made->setTag(std::string(v.get_string().value_unsafe()));
+            } else if (key == "active") {
+                if (!v.is_bool()) mismatch(place, "true or false", v);
+                made->setActive(v.get_bool().value_unsafe());
+            } else if (key == "position") {
+                Vec3 p;
+                FieldCodec<Vec3>::load(p, toJson(v), loader, place);
+                kPositionBounds.check(p, loader, place);
+                made->setLocalPosition(p);
+            } else if (key == "rotation") {
+                if (!v.is_number()) mismatch(place, "a number", v);
+                const float degrees = static_cast<float>(numberAs<double>(v));
+                kRotationBounds.check(degrees, loader, place);
+                made->setLocalRotation(degrees);
+            } else if (key == "scale") {
+                if (v.is_number()) {
+                    const float s = numberAs<float>(v);
+                    kScaleBounds.check(s, loader, place);
+                    made->setLocalScale({s, s, s});
+                } else {
+                    const json value = toJson(v);
+                    Vec3 s;
+                    FieldCodec<Vec3>::load(s, value, loader, place);
+                    if (value.size() == 2) s.z = 1;
+                    kScaleBounds.check(s, loader, place);
+                    made->setLocalScale(s);
+                }
+            } else if (key == "components") {
+                if (!v.is_array()) mismatch(place, "a list of components", v);
+                const simdjson::dom::array list = v.get_array().value_unsafe();
+                std::size_t n = 0;
+                for (Element entry : list) component(entry, *made, at(place, n++));
+            } else if (key == "children") {
+                if (!v.is_array()) mismatch(place, "a list of objects", v);
+                const simdjson::dom::array list = v.get_array().value_unsafe();
+                std::size_t n = 0;
+                for (Element child : list) object(child, made, at(place, n++), "Object", depth + 1);
+            } else {
+                loader.fail(place, "unknown key \"" + std::string(key) +
+                                       "\" (an object has name, tag, active, position, rotation, scale, "
+                                       "components and children)");
+            }
+        }
+        members.resize(base);
+        return *made;
+    }
+
+    void component(Element entry, SceneObject& object, const std::string& where) {
+        if (!entry.is_object()) mismatch(where, "a component {\"type\": name, fields...}", entry);
+        const std::size_t base = members.size();
+        const std::size_t end = collect(entry.get_object().value_unsafe());
+        const Member* typeMember = find(base, end, "type");
+        if (!typeMember) loader.fail(where, "the component has no \"type\"");
+        if (!typeMember->value.is_string()) mismatch(at(where, "type"), "a component type name", typeMember->value);
+        const std::string typeName(typeMember->value.get_string().value_unsafe());
+        const ComponentType* type = ComponentRegistry::find(typeName);
+        if (!type) loader.fail(at(where, "type"), "unknown component type \"" + typeName + "\"");
+
+        std::shared_ptr<Component> made = type->make();
+        Component& component = *made;
+        object.attach(std::move(made));
+        KeyPlaces places(where);
+        for (std::size_t i = base; i < end; ++i) {
+            const std::string_view key = members[i].key;
+            const Element v = members[i].value;
+            const std::string& place = places.of(key);
+            if (key == "type" || (!key.empty() && key[0] == '$')) continue;
+            if (key == "enabled") {
+                if (!v.is_bool()) mismatch(place, "true or false", v);
+                component.setEnabled(v.get_bool().value_unsafe());
+                continue;
+            }
+            const FieldInfo* field = type->field(key);
+            if (!field) loader.fail(place, "unknown field \"" + std::string(key) + "\" of " + typeName);
+            field->load(component, toJson(v), loader, place);
+        }
+        members.resize(base);
+    }
+};
+
+SceneObject& TemplateLoader::read(const std::string& text, const std::string& defaultName) {
+    ParserLease lease;
+    simdjson::dom::parser* parser = lease.get();
+    simdjson::dom::element document;
+    bool fast =
+        parser && parser->parse(text.data(), text.size(), text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+                          .get(document) == simdjson::SUCCESS;
+    std::string canonical;
+    if (!fast) {
+        // Refused: nlohmann's reader names the fault, or reads what simdjson reads more
+        // strictly, which is then built from its plain form.
+        canonical = parseRefused(text).dump();
+        fast = parser && parser->parse(canonical).get(document) == simdjson::SUCCESS;
+        if (!fast) throw TemplateError("/", "the file cannot be read");
+    }
     try {
-        SceneObject& root = buildObject(document, nullptr, "", defaultName, 1);
+        Reader reader{*this, {}};
+        reader.members.reserve(64);
+        SceneObject& root = reader.object(document, nullptr, "", defaultName, 1);
         // Steps added while running these (none today) would run too.
         for (std::size_t i = 0; i < later_.size(); ++i) later_[i]();
         later_.clear();
@@ -184,97 +416,8 @@ SceneObject& TemplateLoader::build(const json& document, const std::string& defa
     }
 }
 
-SceneObject& TemplateLoader::buildObject(const json& node, SceneObject* parent, const std::string& where,
-                                         const std::string& defaultName, int depth) {
-    if (!node.is_object()) mismatch(*this, where, "an object", node);
-    if (depth > kMaxObjectDepth) {
-        fail(where, "objects are nested more than " + std::to_string(kMaxObjectDepth) + " deep (through \"children\")");
-    }
-
-    std::string name = defaultName;
-    if (auto it = node.find("name"); it != node.end()) {
-        if (!it->is_string()) mismatch(*this, at(where, "name"), "a name", *it);
-        name = it->get<std::string>();
-        if (name.find('/') != std::string::npos) fail(at(where, "name"), "a name may not contain '/'");
-    }
-    SceneObject* object = scene_.createObject(name, parent);
-    if (!parent) root_ = object;
-
-    KeyPlaces places(where);
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        const std::string& place = places.of(key);
-        if (key == "name" || (!key.empty() && key[0] == '$')) {
-            continue;
-        } else if (key == "tag") {
-            if (!v.is_string()) mismatch(*this, place, "a tag", v);
-            object->setTag(v.get<std::string>());
-        } else if (key == "active") {
-            if (!v.is_boolean()) mismatch(*this, place, "true or false", v);
-            object->setActive(v.get<bool>());
-        } else if (key == "position") {
-            Vec3 p;
-            FieldCodec<Vec3>::load(p, v, *this, place);
-            kPositionBounds.check(p, *this, place);
-            object->setLocalPosition(p);
-        } else if (key == "rotation") {
-            const float degrees = field_detail::number(v, *this, place);
-            kRotationBounds.check(degrees, *this, place);
-            object->setLocalRotation(degrees);
-        } else if (key == "scale") {
-            if (v.is_number()) {
-                const float s = v.get<float>();
-                kScaleBounds.check(s, *this, place);
-                object->setLocalScale({s, s, s});
-            } else {
-                Vec3 s;
-                FieldCodec<Vec3>::load(s, v, *this, place);
-                if (v.size() == 2) s.z = 1;
-                kScaleBounds.check(s, *this, place);
-                object->setLocalScale(s);
-            }
-        } else if (key == "components") {
-            if (!v.is_array()) mismatch(*this, place, "a list of components", v);
-            for (std::size_t i = 0; i < v.size(); ++i) buildComponent(v[i], *object, at(place, i));
-        } else if (key == "children") {
-            if (!v.is_array()) mismatch(*this, place, "a list of objects", v);
-            for (std::size_t i = 0; i < v.size(); ++i) buildObject(v[i], object, at(place, i), "Object", depth + 1);
-        } else {
-            fail(place, "unknown key \"" + key +
-                            "\" (an object has name, tag, active, position, rotation, scale, "
-                            "components and children)");
-        }
-    }
-    return *object;
-}
-
-void TemplateLoader::buildComponent(const json& entry, SceneObject& object, const std::string& where) {
-    if (!entry.is_object()) mismatch(*this, where, "a component {\"type\": name, fields...}", entry);
-    auto typeIt = entry.find("type");
-    if (typeIt == entry.end()) fail(where, "the component has no \"type\"");
-    if (!typeIt->is_string()) mismatch(*this, at(where, "type"), "a component type name", *typeIt);
-    const std::string typeName = typeIt->get<std::string>();
-    const ComponentType* type = ComponentRegistry::find(typeName);
-    if (!type) fail(at(where, "type"), "unknown component type \"" + typeName + "\"");
-
-    std::shared_ptr<Component> made = type->make();
-    Component& component = *made;
-    object.attach(std::move(made));
-    KeyPlaces places(where);
-    for (auto it = entry.begin(); it != entry.end(); ++it) {
-        const std::string& key = it.key();
-        const std::string& place = places.of(key);
-        if (key == "type" || (!key.empty() && key[0] == '$')) continue;
-        if (key == "enabled") {
-            if (!it.value().is_boolean()) mismatch(*this, place, "true or false", it.value());
-            component.setEnabled(it.value().get<bool>());
-            continue;
-        }
-        const FieldInfo* field = type->field(key);
-        if (!field) fail(place, "unknown field \"" + key + "\" of " + typeName);
-        field->load(component, it.value(), *this, place);
-    }
+SceneObject& TemplateLoader::build(const json& document, const std::string& defaultName) {
+    return read(document.dump(), defaultName);
 }
 
 void TemplateLoader::later(std::function<void()> step) { later_.push_back(std::move(step)); }

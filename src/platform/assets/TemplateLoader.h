@@ -42,8 +42,15 @@ public:
     // at "line L, column C".
     static nlohmann::json parse(std::string_view text);
 
-    // Builds the tree described by `document`; the root is named `defaultName`
-    // unless the document names it.
+    // Builds the tree the JSON text describes; the root is named `defaultName`
+    // unless the text names it. Faults in the text throw as parse() does, faults in
+    // the template with their JSON-pointer place. Text with room for simdjson's
+    // padding behind it (capacity) is read where it lies.
+    SceneObject& read(const std::string& text, const std::string& defaultName);
+    // The room read() wants behind the text to read it where it lies.
+    static constexpr std::size_t kReadPadding = 64;
+
+    // Builds the tree described by `document`, as read() does.
     SceneObject& build(const nlohmann::json& document, const std::string& defaultName);
 
     void later(std::function<void()> step) override;
@@ -51,9 +58,9 @@ public:
     std::filesystem::path findAsset(std::string_view path, AssetKind kind, const std::string& where) override;
 
 private:
-    SceneObject& buildObject(const nlohmann::json& node, SceneObject* parent, const std::string& where,
-                             const std::string& defaultName, int depth);
-    void buildComponent(const nlohmann::json& entry, SceneObject& object, const std::string& where);
+    // Builds straight from simdjson's document (defined with the loader).
+    struct Reader;
+    friend struct Reader;
 
     Scene& scene_;
     const ResourceStore* assets_;

@@ -197,6 +197,22 @@ Vec3 SceneObject::lossyScale() const {
 }
 
 void SceneObject::setPosition(Vec3 p) {
+    placeAt(p);
+    placementChanged();
+}
+
+void SceneObject::setRotation(float degrees) {
+    turnTo(degrees);
+    placementChanged();
+}
+
+void SceneObject::setPositionAndRotation(Vec3 p, float degrees) {
+    placeAt(p);
+    turnTo(degrees);
+    placementChanged();
+}
+
+void SceneObject::placeAt(Vec3 p) {
     if (parent_) {
         const Vec2 local = parent_->inverseTransformPoint(p.xy());
         const Vec3 ps = parent_->lossyScale();
@@ -205,13 +221,9 @@ void SceneObject::setPosition(Vec3 p) {
     } else {
         localPosition_ = p;
     }
-    placementChanged();
 }
 
-void SceneObject::setRotation(float degrees) {
-    localRotation_ = parent_ ? degrees - parent_->rotation() : degrees;
-    placementChanged();
-}
+void SceneObject::turnTo(float degrees) { localRotation_ = parent_ ? degrees - parent_->rotation() : degrees; }
 
 Vec2 SceneObject::transformPoint(Vec2 local) const {
     updateWorld();

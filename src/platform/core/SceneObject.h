@@ -85,6 +85,9 @@ public:
     Vec3 lossyScale() const;
     void setPosition(Vec3 p);
     void setRotation(float degrees);
+    // Both at once, as setPosition then setRotation would, with one change of the
+    // placement (the children hear of it once).
+    void setPositionAndRotation(Vec3 p, float degrees);
 
     Vec2 transformPoint(Vec2 local) const;
     Vec2 inverseTransformPoint(Vec2 world) const;
@@ -152,6 +155,9 @@ private:
     }
 
     void placementChanged();
+    // The local placement for a world position or rotation, without telling anyone.
+    void placeAt(Vec3 p);
+    void turnTo(float degrees);
     void updateWorld() const;
     void refreshActiveInHierarchy();
     void gatherSubtree(std::vector<SceneObject*>& out);

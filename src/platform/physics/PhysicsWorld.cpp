@@ -686,8 +686,7 @@ void PhysicsWorld::writeBack() {
             continue;
         SceneObject& o = rb->object();
         const Vec3 now = o.position();
-        o.setPosition({p.x, p.y, now.z});
-        o.setRotation(angle * kRadToDeg);
+        o.setPositionAndRotation({p.x, p.y, now.z}, angle * kRadToDeg);
         rb->syncedPosition_ = fromB2(p);
         rb->syncedAngle_ = angle;
         rb->wroteBack_ = true;
