@@ -237,10 +237,17 @@ INSTANTIATE_TEST_SUITE_P(Placements, CoreCopyTest,
                                            PlacementCase{"BackgroundOverTheCorner", "background", 150, 266, 90, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+Uint8 sourceAlpha(int x, int y) {
+    if (x >= 256) return x < 256 + 16 ? 0 : 255;
+    return static_cast<Uint8>((x + 37 * y) % 256);
+}
+
 // Every source alpha over target pixels of several alphas, colours on both
 // sides: a row blended here equals SDL's blended copy of it, bit for bit.
 TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
-    constexpr int kW = 256, kH = 6;
+    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
+    // fall inside the wide groups too), then a clear and an opaque stretch.
+    constexpr int kW = 256 + 32, kH = 6;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -251,7 +258,7 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
         auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
         for (int x = 0; x < kW; ++x) {
             s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                               static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+                               static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
             d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
                                static_cast<Uint8>(x), targetAlpha[y]);
         }
@@ -259,20 +266,27 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
     std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
     ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
-    for (int y = 0; y < kH; ++y) {
-        // Odd lengths and offsets, so the four-at-a-time part and the rest both count.
-        for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
-            engine::PixelBlend::row(
-                reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) + begin,
-                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
-                end - begin);
+    std::vector<Uint8> start(static_cast<std::size_t>(ours->pitch) * kH);
+    std::memcpy(start.data(), ours->pixels, start.size());
+    // The row as the processor allows (eight at a time where it can) and four at a time.
+    for (const auto blend : {&engine::PixelBlend::row, &engine::PixelBlend::rowByFours}) {
+        std::memcpy(ours->pixels, start.data(), start.size());
+        for (int y = 0; y < kH; ++y) {
+            // Odd lengths and offsets, so the wide parts and the rest all count.
+            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, kW}}) {
+                blend(reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) +
+                          begin,
+                      reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
+                      end - begin);
+            }
         }
-    }
-    for (int y = 0; y < kH; ++y) {
-        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
-                              static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
-                  0)
-            << "target alpha " << int(targetAlpha[y]);
+        for (int y = 0; y < kH; ++y) {
+            EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                                  static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
+                      0)
+                << "target alpha " << int(targetAlpha[y])
+                << (blend == &engine::PixelBlend::row && engine::PixelBlend::eightAtATime() ? ", eight at a time" : "");
+        }
     }
     SDL_FreeSurface(source);
     SDL_FreeSurface(ours);
@@ -360,7 +374,9 @@ TEST(SoftwareDrawing, ATextDrawsThePixelsOfOneTintedCopy) {
 // Every source alpha over several target pixels, tinted in colour, in alpha
 // and in both: a row blended here equals SDL's tinted copy of it, bit for bit.
 TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
-    constexpr int kW = 256, kH = 6;
+    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
+    // fall inside the wide groups too), then a clear and an opaque stretch.
+    constexpr int kW = 256 + 32, kH = 6;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -374,7 +390,7 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
             auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
             for (int x = 0; x < kW; ++x) {
                 s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                                   static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+                                   static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
                 d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
                                    static_cast<Uint8>(x), targetAlpha[y]);
             }
@@ -385,7 +401,7 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
         SDL_SetSurfaceAlphaMod(source, tint.a);
         ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
         for (int y = 0; y < kH; ++y) {
-            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
+            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, kW}}) {
                 engine::PixelBlend::tintedRow(
                     reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) +
                         begin,
