@@ -445,6 +445,11 @@ TEST(SvgSize, OnlyPlainPixelSizesOnTheSvgTagAreRead) {
         {R"(<svg width="0" height="10"></svg>)", false, 0, 0},
         {R"(<svgx width="10" height="10"></svgx>)", false, 0, 0},
         {R"(<svg width="10" height="10">)", false, 0, 0},
+        {R"(<svg heightx="5" width = ' 16 px ' height="7"></svg>)", true, 16, 7},
+        {"<svg\twidth=\"8\"\nheight=\"9\"></svg>", true, 8, 9},
+        {R"(<svg width="1234567" height="10"></svg>)", false, 0, 0},
+        {R"(<svg width="10p" height="10"></svg>)", false, 0, 0},
+        {R"(<svg width=10 height=10></svg>)", false, 0, 0},
         {"", false, 0, 0},
     };
     for (const auto& c : cases) {

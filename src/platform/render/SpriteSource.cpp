@@ -8,9 +8,11 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "platform/core/Log.h"
 
@@ -43,16 +45,54 @@ SDL_Surface* toRgba(SDL_Surface* surface) {
     return converted;
 }
 
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The length written at `at` (just past the attribute's name) in whole pixels,
+// when it reads `= "N"`, `='N'`, `"N.0"` or `"Npx"` with spaces anywhere
+// between (zero for more than six digits); nothing when written otherwise.
+std::optional<int> pixelLengthAt(std::string_view tag, std::size_t at) {
+    auto skipSpaces = [&] {
+        while (at < tag.size() && isSpace(tag[at])) ++at;
+    };
+    auto take = [&](char c) {
+        if (at >= tag.size() || tag[at] != c) return false;
+        ++at;
+        return true;
+    };
+    auto takeQuote = [&] { return take('"') || take('\''); };
+    skipSpaces();
+    if (!take('=')) return std::nullopt;
+    skipSpaces();
+    if (!takeQuote()) return std::nullopt;
+    skipSpaces();
+    const std::size_t digits = at;
+    while (at < tag.size() && isDigit(tag[at])) ++at;
+    const std::size_t count = at - digits;
+    if (count == 0) return std::nullopt;
+    if (take('.'))
+        while (take('0')) {
+        }
+    skipSpaces();
+    if (take('p') && !take('x')) return std::nullopt;
+    skipSpaces();
+    if (!takeQuote()) return std::nullopt;
+    if (count > 6) return 0;
+    return std::stoi(std::string(tag.substr(digits, count)));
+}
+
 // One length attribute of the <svg> tag, in whole pixels: a plain or "px"
-// number. Zero when the attribute is missing or written in any other way.
+// number. Zero when the attribute is missing or written in any other way. The
+// first occurrence of the name at the tag's start or after a space that reads
+// as a length counts (a plain scan: this runs for every picture at start-up).
 int svgPixelLength(const std::string& tag, const char* name) {
-    const std::regex attribute(std::string(R"re((?:^|\s))re") + name +
-                               R"re(\s*=\s*["']\s*(\d+)(?:\.0*)?\s*(?:px)?\s*["'])re");
-    std::smatch m;
-    if (!std::regex_search(tag, m, attribute)) return 0;
-    const std::string digits = m.str(1);
-    if (digits.size() > 6) return 0;
-    return std::stoi(digits);
+    const std::string_view key(name);
+    for (std::size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+        if (at > 0 && !isSpace(tag[at - 1])) continue;
+        if (const auto length = pixelLengthAt(tag, at + key.size())) return *length;
+    }
+    return 0;
 }
 
 // An SVG text rasterised by SDL_image at the picture's own size; null when it
