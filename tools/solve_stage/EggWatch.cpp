@@ -136,6 +136,7 @@ void EggWatch::watchLedge(const engine::SceneObject& egg, const engine::Vec3& at
     engine::PhysicsWorld* world = engine::PhysicsWorld::of(engine_);
     if (!world) return;
     result_.gravity = world->gravity().y;
+    if (!rules_.seeSolid) return;
     // What the player sees in the dots' way: every piece but the egg.
     const int columns = AttemptResult::kSolidColumns, rows = AttemptResult::kSolidRows;
     result_.solid.assign(static_cast<std::size_t>(columns * rows), '0');

@@ -23,6 +23,7 @@ public:
         bool stopOnCrack = true;   // a lost egg ends the attempt
         double lastPress = 0;      // after this nothing more is pressed
         double stillSeconds = 3.0; // an egg lying this long outside a win is stuck
+        bool seeSolid = false;     // map what is solid once the egg rests on a ledge
     };
 
     EggWatch(engine::Engine& engine, Rules rules, AttemptResult& result);

@@ -79,6 +79,7 @@ public:
 
         EggWatch::Rules rules;
         rules.stopOnCrack = setup_.stopEarly;
+        rules.seeSolid = setup_.seeSolid;
         if (!setup_.stopEarly) rules.stillSeconds = 1e9;
         engine::Application::Hooks hooks;
         hooks.settingsInMemory = [this](engine::SettingsStore& store) { StageAttempt::seedSettings(store, setup_); };

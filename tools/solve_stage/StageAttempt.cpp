@@ -61,6 +61,7 @@ AttemptResult StageAttempt::run(const StageSetup& setup, const PressPlan& plan, 
 
     EggWatch::Rules rules;
     rules.stopOnCrack = setup.stopEarly;
+    rules.seeSolid = setup.seeSolid;
     rules.lastPress = plan.end();
     if (!setup.stopEarly) rules.stillSeconds = 1e9;
     std::unique_ptr<EggWatch> watch;

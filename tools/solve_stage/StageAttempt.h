@@ -20,6 +20,7 @@ struct StageSetup {
     bool blackOut = false;            // the settings make this start a black-out stage
     bool throughMenu = false;         // start through the loading screen and the menu, not directly
     bool stopEarly = true;            // end the run as soon as its outcome is settled
+    bool seeSolid = false;            // note what is solid on the screen once the egg rests on a ledge
     std::string script;               // when set, played instead of the plan's presses (drags and all)
     std::filesystem::path executable; // the game's resource store is found beside it
 };

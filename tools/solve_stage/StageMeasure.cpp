@@ -207,7 +207,10 @@ LedgeRest StageMeasure::ledgeRest(const PressPlan& plan, bool* dropWins) {
         std::vector<Press> before(plan.presses().begin(), plan.presses().begin() + static_cast<long>(*d));
         plans.emplace_back(before);
     }
-    const std::vector<AttemptResult> results = pool_.run(setup_, plans);
+    // These runs also see what is solid around the resting egg, for the aim.
+    StageSetup seeing = setup_;
+    seeing.seeSolid = true;
+    const std::vector<AttemptResult> results = pool_.run(seeing, plans);
     if (dropWins) {
         *dropWins = std::any_of(results.begin(), results.begin() + static_cast<long>(drops),
                                 [](const AttemptResult& r) { return r.won; });
