@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -236,10 +237,17 @@ INSTANTIATE_TEST_SUITE_P(Placements, CoreCopyTest,
                                            PlacementCase{"BackgroundOverTheCorner", "background", 150, 266, 90, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+Uint8 sourceAlpha(int x, int y) {
+    if (x >= 256) return x < 256 + 16 ? 0 : 255;
+    return static_cast<Uint8>((x + 37 * y) % 256);
+}
+
 // Every source alpha over target pixels of several alphas, colours on both
 // sides: a row blended here equals SDL's blended copy of it, bit for bit.
 TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
-    constexpr int kW = 256, kH = 6;
+    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
+    // fall inside the wide groups too), then a clear and an opaque stretch.
+    constexpr int kW = 256 + 32, kH = 6;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -250,7 +258,7 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
         auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
         for (int x = 0; x < kW; ++x) {
             s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                               static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+                               static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
             d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
                                static_cast<Uint8>(x), targetAlpha[y]);
         }
@@ -258,24 +266,89 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
     std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
     ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
-    for (int y = 0; y < kH; ++y) {
-        // Odd lengths and offsets, so the four-at-a-time part and the rest both count.
-        for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
-            engine::PixelBlend::row(
-                reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) + begin,
-                reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
-                end - begin);
+    std::vector<Uint8> start(static_cast<std::size_t>(ours->pitch) * kH);
+    std::memcpy(start.data(), ours->pixels, start.size());
+    // The row as the processor allows (eight at a time where it can) and four at a time.
+    for (const auto blend : {&engine::PixelBlend::row, &engine::PixelBlend::rowByFours}) {
+        std::memcpy(ours->pixels, start.data(), start.size());
+        for (int y = 0; y < kH; ++y) {
+            // Odd lengths and offsets, so the wide parts and the rest all count.
+            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, kW}}) {
+                blend(reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) +
+                          begin,
+                      reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch) + begin,
+                      end - begin);
+            }
         }
-    }
-    for (int y = 0; y < kH; ++y) {
-        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
-                              static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
-                  0)
-            << "target alpha " << int(targetAlpha[y]);
+        for (int y = 0; y < kH; ++y) {
+            EXPECT_EQ(std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                                  static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, kW * 4),
+                      0)
+                << "target alpha " << int(targetAlpha[y])
+                << (blend == &engine::PixelBlend::row && engine::PixelBlend::eightAtATime() ? ", eight at a time" : "");
+        }
     }
     SDL_FreeSurface(source);
     SDL_FreeSurface(ours);
     SDL_FreeSurface(sdl);
+}
+
+// The picture's own fill is left to the first drawing, which skips what it
+// copies opaque: whatever comes first (nothing, an opaque picture over part of
+// the fill, a tinted or a stretched one, SDL called directly), the pixels are
+// those of filling at once and drawing after.
+TEST(SoftwareDrawing, AFillLeftToTheFirstDrawingGivesThePixelsOfFillingFirst) {
+    const std::filesystem::path sprites = std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites";
+    auto background = engine::SpriteSource::get(sprites / "background.svg");
+    auto egg = engine::SpriteSource::get(sprites / "egg.svg");
+    ASSERT_TRUE(background && egg);
+    using Step = std::function<void(const engine::RenderContext&, TextureCache&)>;
+    const auto picture = [](const engine::SpriteSource& s, int w, int h, float x, float y, engine::Color tint,
+                            float scale = 1) {
+        return [&s, w, h, x, y, tint, scale](const engine::RenderContext& context, TextureCache& textures) {
+            const TextureCache::Image image = textures.sprite(s, w, h);
+            context.drawImage(image,
+                              {x, y, static_cast<float>(image.width) * scale, static_cast<float>(image.height) * scale},
+                              0, false, false, tint);
+        };
+    };
+    const engine::Color white = engine::Color::white();
+    const std::pair<const char*, std::vector<Step>> cases[] = {
+        {"nothing", {}},
+        {"an opaque picture over part of it",
+         {picture(*egg, 60, 80, 70, 40, white), picture(*background, 150, 266, -20, 30, white)}},
+        {"a tinted picture", {picture(*egg, 60, 80, 70, 40, {1, 0.5f, 0.5f, 0.8f})}},
+        {"a stretched picture", {picture(*background, 150, 266, 10, 10, white, 1.5f)}},
+        {"SDL called directly", {[](const engine::RenderContext& context, TextureCache&) {
+             const SDL_Rect r{50, 50, 60, 40};
+             SDL_SetRenderDrawBlendMode(context.renderer(), SDL_BLENDMODE_BLEND);
+             SDL_SetRenderDrawColor(context.renderer(), 0, 0, 0, 128);
+             SDL_RenderFillRect(context.renderer(), &r);
+         }}},
+    };
+    const engine::Color fill{0.98f, 0.93f, 0.78f, 1};
+    const SDL_Rect clip{6, 5, 180, 140};
+    for (const auto& [name, steps] : cases) {
+        engine::OffscreenTarget first(200, 160), deferred(200, 160);
+        ASSERT_TRUE(first.valid() && deferred.valid());
+        for (engine::OffscreenTarget* t : {&first, &deferred}) {
+            paintBackdrop(*t);
+            SDL_RenderSetClipRect(t->renderer(), &clip);
+            engine::RenderContext context(t->renderer(), t->textures(), {0, 0, 200, 160}, nullptr);
+            context.setTargetSurface(t->surface());
+            if (t == &first) {
+                SDL_SetRenderDrawBlendMode(t->renderer(), SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(t->renderer(), 250, 237, 199, 255);
+                SDL_RenderFillRect(t->renderer(), &clip);
+            } else {
+                // Asked larger than the clip rectangle, as SDL's fill would be clipped.
+                context.deferFill(0, 0, 200, 160, fill);
+            }
+            for (const Step& step : steps) step(context, t->textures());
+            context.finish();
+        }
+        EXPECT_TRUE(pixelsOf(first) == pixelsOf(deferred)) << name;
+    }
 }
 
 // A text, drawn in its colour as screens draw texts: the same pixels as SDL's tinted copy.
@@ -301,7 +374,9 @@ TEST(SoftwareDrawing, ATextDrawsThePixelsOfOneTintedCopy) {
 // Every source alpha over several target pixels, tinted in colour, in alpha
 // and in both: a row blended here equals SDL's tinted copy of it, bit for bit.
 TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
-    constexpr int kW = 256, kH = 6;
+    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
+    // fall inside the wide groups too), then a clear and an opaque stretch.
+    constexpr int kW = 256 + 32, kH = 6;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -315,7 +390,7 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
             auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
             for (int x = 0; x < kW; ++x) {
                 s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                                   static_cast<Uint8>(x * 13 + y), static_cast<Uint8>(x));
+                                   static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
                 d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
                                    static_cast<Uint8>(x), targetAlpha[y]);
             }
@@ -326,7 +401,7 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
         SDL_SetSurfaceAlphaMod(source, tint.a);
         ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
         for (int y = 0; y < kH; ++y) {
-            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, 256}}) {
+            for (const auto& [begin, end] : {std::pair{0, 3}, std::pair{3, 200}, std::pair{200, kW}}) {
                 engine::PixelBlend::tintedRow(
                     reinterpret_cast<const std::uint32_t*>(static_cast<Uint8*>(source->pixels) + y * source->pitch) +
                         begin,

@@ -327,12 +327,18 @@ TEST_F(UiTest, ACapturingOverlayBlocksThePlayFieldWhileItIsUp) {
 
 // The drawing order is kept between changes; each change below must show in
 // the next answer. Canvases A (order 0), B (1) and C (2, under a holder object)
-// are asked for once before the change.
+// are asked for once before the change. Changes that cannot touch the canvases
+// (`keepsOrder`: the play field's eggs come and go all the time) must not even
+// remake the kept order.
 struct OrderChangeCase {
     const char* name;
     std::function<void(engine::Scene&, SceneObject* a, SceneObject* b, SceneObject* holder)> change;
     std::vector<std::string> expected;
+    bool keepsOrder = false;
 };
+
+// A play-field part with no drawing on the screen.
+struct FieldPart : engine::Component {};
 
 class DrawingOrderTest : public UiTest, public ::testing::WithParamInterface<OrderChangeCase> {};
 
@@ -351,8 +357,12 @@ TEST_P(DrawingOrderTest, EveryChangeThatMovesACanvasShowsInTheNextAnswer) {
         return out;
     };
     ASSERT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
+    const engine::Canvas* const* kept = engine::Canvas::inDrawingOrder(scene()).data();
     GetParam().change(scene(), a, b, holder);
     EXPECT_EQ(names(), GetParam().expected);
+    if (GetParam().keepsOrder) {
+        EXPECT_EQ(engine::Canvas::inDrawingOrder(scene()).data(), kept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,8 +413,75 @@ INSTANTIATE_TEST_SUITE_P(
                             s.destroy(h);
                             s.engine().runFrame(0);
                         },
-                        {"A", "B"}}),
+                        {"A", "B"}},
+        OrderChangeCase{"DisabledCanvasAddedAboveAnother",
+                        [](auto&, auto*, auto*, auto* h) {
+                            h->template addComponent<engine::Canvas>()->setEnabled(false);
+                        },
+                        {"A", "B"}},
+        OrderChangeCase{"PartAdded",
+                        [](auto& s, auto*, auto*, auto*) { s.createObject("Egg")->template addComponent<FieldPart>(); },
+                        {"A", "B", "C"},
+                        true},
+        OrderChangeCase{"PartDestroyed",
+                        [](auto& s, auto*, auto*, auto*) {
+                            SceneObject* egg = s.createObject("Egg");
+                            egg->template addComponent<FieldPart>();
+                            engine::Canvas::inDrawingOrder(s);
+                            s.destroy(egg);
+                            s.engine().runFrame(0);
+                        },
+                        {"A", "B", "C"},
+                        true},
+        OrderChangeCase{"PartDeactivated",
+                        [](auto& s, auto*, auto*, auto*) {
+                            SceneObject* egg = s.createObject("Egg");
+                            egg->template addComponent<FieldPart>();
+                            engine::Canvas::inDrawingOrder(s);
+                            egg->setActive(false);
+                        },
+                        {"A", "B", "C"},
+                        true},
+        OrderChangeCase{"ElementAddedInsideACanvas",
+                        [](auto& s, auto* a, auto*, auto*) {
+                            s.createObject("Label", a)->template addComponent<engine::ScreenRect>();
+                        },
+                        {"A", "B", "C"},
+                        true},
+        OrderChangeCase{"CanvasAddedInsideACanvas",
+                        [](auto& s, auto* a, auto*, auto*) {
+                            s.createObject("Inner", a)->template addComponent<engine::Canvas>()->sortingOrder = -5;
+                        },
+                        {"A", "B", "C"},
+                        true},
+        OrderChangeCase{"InactiveCanvasAdded",
+                        [](auto& s, auto*, auto*, auto*) {
+                            SceneObject* d = s.createObject("D");
+                            d->setActive(false);
+                            d->template addComponent<engine::Canvas>();
+                        },
+                        {"A", "B", "C"},
+                        true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The templates of the resource store live in a dormant scene of their own: an
+// overlay among them is neither drawn nor blocking in the running scene, and
+// asking about both scenes in turn gives each its own canvases.
+TEST_F(UiTest, CanvasesOfAnotherSceneAreNotInTheDrawingOrderNorBlock) {
+    ScreenInput& screen = engine.system<ScreenInput>();
+    engine::Scene templates(engine, true);
+    templates.createObject("Advert")->addComponent<engine::Canvas>()->capturesInput = true;
+    auto names = [](const engine::Scene& s) {
+        std::vector<std::string> out;
+        for (const engine::Canvas* c : engine::Canvas::inDrawingOrder(s)) out.push_back(c->object().name());
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(names(templates), std::vector<std::string>{"Advert"});
+        EXPECT_EQ(names(scene()), std::vector<std::string>{"Canvas"});
+        EXPECT_FALSE(screen.inputBlocked());
+    }
+}
 
 TEST_F(UiTest, AnOverlayShownAfterTheQuestionWasAskedBlocksAtOnce) {
     ScreenInput& screen = engine.system<ScreenInput>();

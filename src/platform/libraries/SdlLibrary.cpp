@@ -114,6 +114,8 @@ SUNNYSIDE_SDL(int, SDL_LockSurface, (SDL_Surface * surface), (surface), -1)
 SUNNYSIDE_SDL(void, SDL_UnlockSurface, (SDL_Surface * surface), (surface), void())
 SUNNYSIDE_SDL(void, SDL_GetRGBA, (Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b, Uint8* a),
               (pixel, format, r, g, b, a), void())
+SUNNYSIDE_SDL(Uint32, SDL_MapRGBA, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b, Uint8 a),
+              (format, r, g, b, a), 0)
 SUNNYSIDE_SDL(SDL_bool, SDL_IntersectRect, (const SDL_Rect* a, const SDL_Rect* b, SDL_Rect* result), (a, b, result),
               SDL_FALSE)
 SUNNYSIDE_SDL(SDL_RWops*, SDL_RWFromConstMem, (const void* mem, int size), (mem, size), nullptr)

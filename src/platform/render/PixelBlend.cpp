@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -39,7 +42,7 @@ inline __m128i blendWide(__m128i s, __m128i d) {
 } // namespace
 #endif
 
-void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int count) {
+void PixelBlend::rowByFours(const std::uint32_t* source, std::uint32_t* target, int count) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -64,6 +67,74 @@ void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int cou
     }
 #endif
     for (; i < count; ++i) target[i] = pixel(source[i], target[i]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SUNNYSIDE_AVX2_ROWS 1
+namespace {
+
+// Eight pixels at a time: the arithmetic of blendWide() in 256-bit registers
+// (each 128-bit half widened, blended and packed on its own, as SSE2 does).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i blendWide8(__m256i s, __m256i d) {
+    const __m256i alpha =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i alphaLane = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m256i sourceFactor = _mm256_or_si256(alpha, alphaLane);
+    const __m256i targetFactor = _mm256_xor_si256(alpha, _mm256_set1_epi16(0xFF));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, sourceFactor), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, targetFactor), 8));
+}
+
+[[gnu::target("avx2")]] int rowByEights(const std::uint32_t* source, std::uint32_t* target, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(0xFF);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+        if (_mm256_movemask_epi8(clear) == -1) continue; // eight clear pixels leave the target
+        const __m256i full = _mm256_cmpeq_epi32(alpha, opaque);
+        if (_mm256_movemask_epi8(full) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i low = blendWide8(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i high = blendWide8(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        __m256i out = _mm256_packus_epi16(low, high);
+        out = _mm256_blendv_epi8(out, s, full);
+        out = _mm256_blendv_epi8(out, d, clear);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), out);
+    }
+    return i;
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+} // namespace
+#endif
+
+bool PixelBlend::eightAtATime() {
+#if defined(SUNNYSIDE_AVX2_ROWS)
+    return kHasAvx2;
+#else
+    return false;
+#endif
+}
+
+void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int count) {
+#if defined(SUNNYSIDE_AVX2_ROWS)
+    if (kHasAvx2 && count >= 8) {
+        const int done = rowByEights(source, target, count);
+        rowByFours(source + done, target + done, count - done);
+        return;
+    }
+#endif
+    rowByFours(source, target, count);
 }
 
 } // namespace engine

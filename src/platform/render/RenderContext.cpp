@@ -61,12 +61,16 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     const double angle = std::fmod(static_cast<double>(clockwiseDegrees), 360.0);
     if (std::abs(angle) < 1e-3) {
         if (flip == SDL_FLIP_NONE) {
-            if (!drawPixelForPixel(image, dst, tint)) SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
+            if (drawPixelForPixel(image, dst, tint)) return; // a direct copy fills what it leaves itself
+            flushFill();
+            SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
         } else {
+            flushFill();
             SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
         return;
     }
+    flushFill();
     // Turned pictures go as two textured triangles: the software renderer maps them
     // pixel by pixel, where a turned copy would rotate a whole new surface each time.
     const Vec2 c = turnCentre ? Vec2{dst.x + turnCentre->x, dst.y + turnCentre->y}
@@ -107,6 +111,7 @@ bool RenderContext::drawPixelForPixel(const TextureCache::Image& image, const Pi
     if (!untinted) return false;
     const TextureCache::Rect& core = image.opaqueCore;
     if (core.w * core.h < kMinOpaqueCore) return false;
+    flushFill();
     auto copy = [&](int x, int y, int w, int h) {
         if (w <= 0 || h <= 0) return;
         const SDL_Rect from{x, y, w, h};
@@ -125,6 +130,40 @@ bool RenderContext::drawPixelForPixel(const TextureCache::Image& image, const Pi
     return true;
 }
 
+void RenderContext::deferFill(int x, int y, int w, int h, Color color) {
+    flushFill();
+    const SDL_Color c = toSdl(color);
+    if (!target_) {
+        fillRect({static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)},
+                 {color.r, color.g, color.b, 1});
+        return;
+    }
+    // Where SDL's fill would land now: inside the target and the clip rectangle.
+    SDL_Rect rect{x, y, w, h};
+    SDL_Rect bounds{0, 0, target_->w, target_->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer_, &clip);
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return;
+    }
+    if (!SDL_IntersectRect(&rect, &bounds, &rect)) return;
+    fill_ = PendingFill{rect.x, rect.y, rect.w, rect.h, SDL_MapRGBA(target_->format, c.r, c.g, c.b, 255)};
+}
+
+void RenderContext::flushFill() const {
+    if (!fill_) return;
+    const PendingFill f = *fill_;
+    fill_.reset();
+    SDL_Rect area{};
+    if (!openTarget(area)) return;
+    for (int row = f.y; row < f.y + f.h; ++row) {
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
+                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
+        std::fill(to + f.x, to + f.x + f.w, f.pixel);
+    }
+    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+}
+
 bool RenderContext::openTarget(SDL_Rect& area) const {
     SDL_RenderFlush(renderer_);
     area = {0, 0, target_->w, target_->h};
@@ -137,6 +176,7 @@ bool RenderContext::openTarget(SDL_Rect& area) const {
 }
 
 bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
+    flushFill();
     if (!software_) return false;
     if (!(radius > 0) || color.a <= 0) return true;
     static std::vector<SDL_Rect> rows; // drawing is on the main thread only
@@ -181,11 +221,17 @@ bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
 // (untinted), the rest blended.
 void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int y,
                                     const PixelBlend::Tint* tint) const {
+    if (fill_ && tint) flushFill();
     SDL_Rect area{};
-    if (!openTarget(area)) return;
+    if (!openTarget(area)) {
+        flushFill();
+        return;
+    }
     const SDL_Rect box{x, y, image.width, image.height};
     SDL_Rect drawn{};
-    if (SDL_IntersectRect(&area, &box, &drawn)) {
+    const bool overlaps = SDL_IntersectRect(&area, &box, &drawn);
+    if (fill_) fillAroundCopies(image, x, y, overlaps ? drawn : SDL_Rect{0, 0, 0, 0});
+    if (overlaps) {
         const SDL_Surface* source = image.pixels;
         const int begin = drawn.x - x, end = drawn.x + drawn.w - x; // source columns
         for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
@@ -212,7 +258,32 @@ void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }
 
+// The pending fill, but for the pixels that the untinted picture at x, y copies
+// opaque inside `drawn` (the target is open).
+void RenderContext::fillAroundCopies(const TextureCache::Image& image, int x, int y, const SDL_Rect& drawn) const {
+    const PendingFill f = *fill_;
+    fill_.reset();
+    for (int row = f.y; row < f.y + f.h; ++row) {
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
+                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
+        int from = f.x;
+        const int end = f.x + f.w;
+        if (row >= drawn.y && row < drawn.y + drawn.h) {
+            const int left = std::max(f.x, drawn.x), right = std::min(end, drawn.x + drawn.w);
+            for (const RowRuns::Run& run : image.runs->row(row - y)) {
+                if (!run.opaque) continue;
+                const int b = std::max(run.begin + x, left), e = std::min(run.end + x, right);
+                if (b >= e) continue;
+                if (b > from) std::fill(to + from, to + b, f.pixel);
+                from = std::max(from, e);
+            }
+        }
+        if (end > from) std::fill(to + from, to + end, f.pixel);
+    }
+}
+
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {
+    flushFill();
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     const SDL_Color c = toSdl(color);
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -222,6 +293,7 @@ void RenderContext::fillRect(const PixelRect& rect, Color color) const {
 }
 
 void RenderContext::fillConvex(const std::vector<Vec2>& points, Color color) const {
+    flushFill();
     if (points.size() < 3 || color.a <= 0) return;
     const SDL_Color c = toSdl(color);
     std::vector<SDL_Vertex> vertices(points.size());

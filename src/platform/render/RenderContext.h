@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -29,11 +31,21 @@ public:
     // `camera` may be null: the world is then seen from the origin, 5 units above and below.
     RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera);
 
-    SDL_Renderer* renderer() const { return renderer_; }
+    // The renderer, for drawing through SDL directly (a fill still pending is drawn first).
+    SDL_Renderer* renderer() const {
+        flushFill();
+        return renderer_;
+    }
     // The surface a software renderer draws into, when the caller knows it (an
     // off-screen picture): pictures drawn pixel for pixel and round particles
     // are then blended into it directly.
     void setTargetSurface(SDL_Surface* target) { target_ = target; }
+    // An opaque fill of the target's pixels x, y, w, h (inside the clip
+    // rectangle), drawn when the next drawing comes; where that is a picture
+    // copied opaque, only the pixels the copy leaves are filled. Needs a target
+    // surface. finish() draws a fill still pending.
+    void deferFill(int x, int y, int w, int h, Color color);
+    void finish() const { flushFill(); }
     TextureCache& textures() const { return textures_; }
     const PixelRect& picture() const { return picture_; }
 
@@ -74,6 +86,8 @@ private:
     // The target's pixels that drawing may change (inside the clip rectangle), after
     // SDL has drawn what it has queued; false when the target cannot be written.
     bool openTarget(SDL_Rect& area) const;
+    void flushFill() const;
+    void fillAroundCopies(const TextureCache::Image& image, int x, int y, const SDL_Rect& drawn) const;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
@@ -85,6 +99,11 @@ private:
     float ppuX_ = 1, ppuY_ = 1;
     bool software_ = false;
     SDL_Surface* target_ = nullptr;
+    struct PendingFill {
+        int x = 0, y = 0, w = 0, h = 0;
+        std::uint32_t pixel = 0;
+    };
+    mutable std::optional<PendingFill> fill_;
 };
 
 } // namespace engine

@@ -141,13 +141,19 @@ void RenderSystem::drawFrame(bool exact) {
                         static_cast<int>(picture_.h)};
     SDL_RenderSetClipRect(renderer_, &clip);
     const Color bg = camera ? camera->backgroundColor : Color{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderFillRect(renderer_, &clip);
 
     RenderContext context(renderer_, *textures_, picture_, camera);
-    if (offscreen_) context.setTargetSurface(offscreen_->surface());
+    if (offscreen_) {
+        // Left to the first drawing, which is mostly a full-screen backdrop copied over it.
+        context.setTargetSurface(offscreen_->surface());
+        context.deferFill(clip.x, clip.y, clip.w, clip.h, bg);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    }
     drawWorld(context);
     drawCanvases(context);
+    context.finish();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 

@@ -90,6 +90,13 @@ PixelRect Canvas::toPixels(const ScreenBox& box, const PixelRect& picture, float
 
 namespace {
 
+// Every canvas in existence, of any scene, in no particular order: the drawing
+// order is made from these instead of from every component of the scene.
+std::vector<Canvas*>& allCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
 // The last answer of inDrawingOrder, kept until the scene's structure changes.
 // The sorting orders are plain fields, so they are compared on every call.
 struct DrawingOrder {
@@ -97,7 +104,9 @@ struct DrawingOrder {
     std::uint64_t version = 0;
     std::vector<Canvas*> created; // creation order
     std::vector<Canvas*> sorted;
-    std::vector<int> orders; // the sorting order of each of `sorted` when sorted
+    std::vector<Canvas*> previous; // the order before the last remake, for walks still over it
+    std::vector<int> orders;       // the sorting order of each of `sorted` when sorted
+    std::vector<Canvas*> scratch;
 };
 
 DrawingOrder& drawingOrder() {
@@ -105,33 +114,55 @@ DrawingOrder& drawingOrder() {
     return cache;
 }
 
+// The canvases of `scene` that draw on their own, in creation order.
+void collectTopCanvases(const Scene& scene, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* canvas : allCanvases()) {
+        // Components get their creation order when they join a scene's objects.
+        if (canvas->creationOrder() == 0 || &canvas->scene() != &scene) continue;
+        if (canvas->isDestroyed() || !canvas->isActiveAndEnabled()) continue;
+        bool nested = false;
+        for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent())
+            nested = p->getComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(canvas);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Canvas* a, const Canvas* b) { return a->creationOrder() < b->creationOrder(); });
+}
+
 } // namespace
 
-std::vector<Canvas*> Canvas::inDrawingOrder(const Scene& scene) {
+Canvas::Canvas() { allCanvases().push_back(this); }
+
+Canvas::~Canvas() {
+    auto& canvases = allCanvases();
+    canvases.erase(std::remove(canvases.begin(), canvases.end(), this), canvases.end());
+    // A freed canvas must not be handed out again from the kept order.
+    drawingOrder().scene = nullptr;
+}
+
+std::span<Canvas* const> Canvas::inDrawingOrder(const Scene& scene) {
     DrawingOrder& cache = drawingOrder();
     if (cache.scene != &scene || cache.version != scene.structureVersion()) {
         cache.scene = &scene;
         cache.version = scene.structureVersion();
-        cache.created.clear();
-        cache.orders.clear(); // sorts afresh below
-        for (Component* c : scene.components()) {
-            if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
-            auto* canvas = dynamic_cast<Canvas*>(c);
-            if (!canvas) continue;
-            bool nested = false;
-            for (SceneObject* p = canvas->object().parent(); p && !nested; p = p->parent())
-                nested = p->getComponent<Canvas>() != nullptr;
-            if (!nested) cache.created.push_back(canvas);
+        // Most structure changes (eggs thrown and caught) leave the canvases as they were.
+        collectTopCanvases(scene, cache.scratch);
+        if (cache.scratch != cache.created) {
+            std::swap(cache.created, cache.scratch);
+            cache.orders.clear(); // sorts afresh below
         }
     }
     bool sorted = cache.orders.size() == cache.sorted.size() && cache.sorted.size() == cache.created.size();
     for (std::size_t i = 0; sorted && i < cache.sorted.size(); ++i)
         sorted = cache.sorted[i]->sortingOrder == cache.orders[i];
     if (!sorted) {
-        cache.sorted = cache.created;
+        std::vector<Canvas*> next = cache.created;
         // Creation order already; the sort keeps it among equal sorting orders.
-        std::stable_sort(cache.sorted.begin(), cache.sorted.end(),
+        std::stable_sort(next.begin(), next.end(),
                          [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        cache.previous = std::move(cache.sorted);
+        cache.sorted = std::move(next);
         cache.orders.clear();
         for (const Canvas* c : cache.sorted) cache.orders.push_back(c->sortingOrder);
     }

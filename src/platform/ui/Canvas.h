@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -30,6 +31,9 @@ public:
     int sortingOrder = 0;
     bool capturesInput = false;
 
+    Canvas();
+    ~Canvas() override;
+
     struct Entry {
         SceneObject* object = nullptr;
         ScreenPlacement placement;
@@ -56,8 +60,13 @@ public:
     // The canvas that draws `object`: the outermost one on it or above it; null when none.
     static Canvas* drawingCanvasOf(const SceneObject& object);
 
-    // The enabled canvases on active objects that are not inside another canvas, in drawing order.
-    static std::vector<Canvas*> inDrawingOrder(const Scene& scene);
+    // The enabled canvases on active objects that are not inside another canvas, in
+    // drawing order. The answer is kept and handed out by reference: it is made
+    // again only after the scene's structure or a sorting order changed, and then
+    // from the canvases alone, not the whole scene. A walk over the span survives
+    // one such remake (the walked order stays alive until the next one), so the
+    // drawing loop may call code that asks again.
+    static std::span<Canvas* const> inDrawingOrder(const Scene& scene);
 };
 
 } // namespace engine

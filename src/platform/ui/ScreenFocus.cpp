@@ -34,7 +34,7 @@ void press(ScreenControl& control) {
 
 } // namespace
 
-std::vector<ScreenFocus::Candidate> ScreenFocus::candidates(const Input& input, const std::vector<Canvas*>& canvases) {
+std::vector<ScreenFocus::Candidate> ScreenFocus::candidates(const Input& input, std::span<Canvas* const> canvases) {
     const float sw = static_cast<float>(input.screenWidth()), sh = static_cast<float>(input.screenHeight());
     std::vector<Candidate> out;
     for (Canvas* canvas : canvases) {
@@ -100,7 +100,7 @@ bool ScreenFocus::claimsPress() const {
     return visible_ && control && control->isActiveAndEnabled() && control->interactable;
 }
 
-void ScreenFocus::update(Engine& engine, const Input& input, const std::vector<Canvas*>& canvases) {
+void ScreenFocus::update(Engine& engine, const Input& input, std::span<Canvas* const> canvases) {
     // A press on the play field (mouse, touch, space, a trigger, or A while no
     // ring is up) hides the ring: that player is playing, not choosing a button.
     if (input.pointerPressed()) visible_ = false;

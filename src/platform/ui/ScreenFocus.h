@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -26,7 +27,7 @@ class ScreenControl;
 class ScreenFocus {
 public:
     // `canvases` are the ones that can take a press, in drawing order.
-    void update(Engine& engine, const Input& input, const std::vector<Canvas*>& canvases);
+    void update(Engine& engine, const Input& input, std::span<Canvas* const> canvases);
 
     // Whether a claimable press (Enter, a pad's A) should press the focused control.
     bool claimsPress() const;
@@ -40,7 +41,7 @@ private:
         Canvas* canvas = nullptr;
         Vec2 center; // screen pixels
     };
-    static std::vector<Candidate> candidates(const Input& input, const std::vector<Canvas*>& canvases);
+    static std::vector<Candidate> candidates(const Input& input, std::span<Canvas* const> canvases);
     static const Candidate* nearestToMiddle(const std::vector<Candidate>& all, const Input& input);
     static const Candidate* nextInDirection(const std::vector<Candidate>& all, const Candidate& from, Vec2 direction);
     void focus(Engine& engine, const Candidate* candidate);

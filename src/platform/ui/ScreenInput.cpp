@@ -12,13 +12,11 @@ namespace engine {
 
 namespace {
 // The canvases that can take a press: from the topmost capturing one upwards.
-std::vector<Canvas*> reachableCanvases(const Scene& scene) {
-    std::vector<Canvas*> canvases = Canvas::inDrawingOrder(scene);
+// Part of the kept drawing order, so good until the scene's canvases change.
+std::span<Canvas* const> reachableCanvases(const Scene& scene) {
+    const std::span<Canvas* const> canvases = Canvas::inDrawingOrder(scene);
     for (std::size_t i = canvases.size(); i-- > 0;) {
-        if (canvases[i]->capturesInput) {
-            canvases.erase(canvases.begin(), canvases.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
+        if (canvases[i]->capturesInput) return canvases.subspan(i);
     }
     return canvases;
 }
@@ -112,7 +110,7 @@ Vec2 ScreenInput::toCanvas(const Canvas& canvas, Vec2 screen) const {
 ScreenInput::Hit ScreenInput::controlAt(Vec2 screen) const {
     const Input& in = engine_.system<Input>();
     const float sw = static_cast<float>(in.screenWidth()), sh = static_cast<float>(in.screenHeight());
-    const std::vector<Canvas*> canvases = reachableCanvases(engine_.scene());
+    const std::span<Canvas* const> canvases = reachableCanvases(engine_.scene());
     for (std::size_t ci = canvases.size(); ci-- > 0;) {
         Canvas* canvas = canvases[ci];
         const Vec2 p = toCanvas(*canvas, screen);
@@ -158,7 +156,7 @@ bool ScreenInput::currentBox(ScreenBox& box) const {
     ScreenControl* control = pressed_.get();
     Canvas* canvas = pressedCanvas_.get();
     if (!control || !canvas || !control->isActiveAndEnabled() || !canvas->isActiveAndEnabled()) return false;
-    const std::vector<Canvas*> reachable = reachableCanvases(engine_.scene());
+    const std::span<Canvas* const> reachable = reachableCanvases(engine_.scene());
     if (std::find(reachable.begin(), reachable.end(), canvas) == reachable.end()) return false;
     const Input& in = engine_.system<Input>();
     for (const Canvas::Entry& e :
