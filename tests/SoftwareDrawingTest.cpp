@@ -242,6 +242,21 @@ Uint8 sourceAlpha(int x, int y) {
     return static_cast<Uint8>((x + 37 * y) % 256);
 }
 
+// The rows both blend tests start from: colours on both sides, every source
+// alpha in each row (see sourceAlpha), one target alpha per row.
+void paintRows(SDL_Surface* source, SDL_Surface* target, const Uint8* targetAlpha) {
+    for (int y = 0; y < source->h; ++y) {
+        auto* s = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+        for (int x = 0; x < source->w; ++x) {
+            s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
+                               static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
+            d[x] = SDL_MapRGBA(target->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
+                               static_cast<Uint8>(x), targetAlpha[y]);
+        }
+    }
+}
+
 // Every source alpha over target pixels of several alphas, colours on both
 // sides: a row blended here equals SDL's blended copy of it, bit for bit.
 TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
@@ -253,16 +268,7 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(source && ours && sdl);
     const Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
-    for (int y = 0; y < kH; ++y) {
-        auto* s = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
-        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
-        for (int x = 0; x < kW; ++x) {
-            s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                               static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
-            d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
-                               static_cast<Uint8>(x), targetAlpha[y]);
-        }
-    }
+    paintRows(source, ours, targetAlpha);
     std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
     ASSERT_EQ(SDL_BlitSurface(source, nullptr, sdl, nullptr), 0);
@@ -385,16 +391,7 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
     const engine::PixelBlend::Tint tints[] = {
         {200, 90, 17, 255}, {255, 255, 255, 100}, {0, 255, 1, 254}, {33, 66, 99, 1}, {255, 0, 128, 0}};
     for (const engine::PixelBlend::Tint tint : tints) {
-        for (int y = 0; y < kH; ++y) {
-            auto* s = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
-            auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(ours->pixels) + y * ours->pitch);
-            for (int x = 0; x < kW; ++x) {
-                s[x] = SDL_MapRGBA(source->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(255 - x),
-                                   static_cast<Uint8>(x * 13 + y), sourceAlpha(x, y));
-                d[x] = SDL_MapRGBA(ours->format, static_cast<Uint8>(255 - x * 3), static_cast<Uint8>(x * 5 + y * 40),
-                                   static_cast<Uint8>(x), targetAlpha[y]);
-            }
-        }
+        paintRows(source, ours, targetAlpha);
         std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceColorMod(source, tint.r, tint.g, tint.b);
