@@ -160,18 +160,27 @@ struct PlacementCase {
 };
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-class CoreCopyTest : public ::testing::TestWithParam<PlacementCase> {};
+// The case's picture rastered at its size for each of two targets: `ours`
+// draws through the game's drawing, `theirs` through SDL's own copy.
+class CoreCopyTest : public ::testing::TestWithParam<PlacementCase> {
+protected:
+    void SetUp() override {
+        const PlacementCase& c = GetParam();
+        source = engine::SpriteSource::get(std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites" /
+                                           (std::string(c.picture) + ".svg"));
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(ours.valid() && theirs.valid());
+        a = ours.textures().sprite(*source, c.w, c.h);
+        b = theirs.textures().sprite(*source, c.w, c.h);
+        ASSERT_TRUE(a && b);
+    }
+    std::shared_ptr<const engine::SpriteSource> source;
+    engine::OffscreenTarget ours{200, 160}, theirs{200, 160};
+    TextureCache::Image a, b;
+};
 
 TEST_P(CoreCopyTest, DrawsThePixelsOfOneBlendedCopy) {
     const PlacementCase& c = GetParam();
-    auto source = engine::SpriteSource::get(std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites" /
-                                            (std::string(c.picture) + ".svg"));
-    ASSERT_TRUE(source);
-    engine::OffscreenTarget parts(200, 160), whole(200, 160);
-    ASSERT_TRUE(parts.valid() && whole.valid());
-    const TextureCache::Image a = parts.textures().sprite(*source, c.w, c.h);
-    const TextureCache::Image b = whole.textures().sprite(*source, c.w, c.h);
-    ASSERT_TRUE(a && b);
     const TextureCache::Rect& core = a.opaqueCore;
     ASSERT_GE(core.w * core.h, engine::RenderContext::kMinOpaqueCore) << "a core large enough to be copied apart";
 
@@ -179,19 +188,19 @@ TEST_P(CoreCopyTest, DrawsThePixelsOfOneBlendedCopy) {
     // surface; both inside a clip rectangle, as the game's picture is.
     const SDL_Rect clip{4, 3, 190, 150};
     for (const bool direct : {false, true}) {
-        paintBackdrop(parts);
-        paintBackdrop(whole);
-        SDL_RenderSetClipRect(parts.renderer(), &clip);
-        SDL_RenderSetClipRect(whole.renderer(), &clip);
-        engine::RenderContext context(parts.renderer(), parts.textures(), {0, 0, 200, 160}, nullptr);
-        if (direct) context.setTargetSurface(parts.surface());
+        paintBackdrop(ours);
+        paintBackdrop(theirs);
+        SDL_RenderSetClipRect(ours.renderer(), &clip);
+        SDL_RenderSetClipRect(theirs.renderer(), &clip);
+        engine::RenderContext context(ours.renderer(), ours.textures(), {0, 0, 200, 160}, nullptr);
+        if (direct) context.setTargetSurface(ours.surface());
         // Pixel for pixel: the raster's own size (a sprite keeps its shape inside the box asked for).
         const engine::PixelRect dst{static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(a.width),
                                     static_cast<float>(a.height)};
         context.drawImage(a, dst, 0, false, false, engine::Color::white());
         const SDL_Rect at{c.x, c.y, b.width, b.height};
-        SDL_RenderCopy(whole.renderer(), b.texture, nullptr, &at);
-        EXPECT_TRUE(pixelsOf(parts) == pixelsOf(whole)) << (direct ? "blended into the target" : "copied by SDL");
+        SDL_RenderCopy(theirs.renderer(), b.texture, nullptr, &at);
+        EXPECT_TRUE(pixelsOf(ours) == pixelsOf(theirs)) << (direct ? "blended into the target" : "copied by SDL");
     }
 }
 
@@ -199,33 +208,25 @@ TEST_P(CoreCopyTest, DrawsThePixelsOfOneBlendedCopy) {
 // picture's runs blended into the target give SDL's tinted copy exactly.
 TEST_P(CoreCopyTest, ATintedPictureDrawsThePixelsOfOneTintedCopy) {
     const PlacementCase& c = GetParam();
-    auto source = engine::SpriteSource::get(std::filesystem::path(SUNNYSIDE_SOURCE_ASSETS) / "Sprites" /
-                                            (std::string(c.picture) + ".svg"));
-    ASSERT_TRUE(source);
-    engine::OffscreenTarget direct(200, 160), whole(200, 160);
-    ASSERT_TRUE(direct.valid() && whole.valid());
-    const TextureCache::Image a = direct.textures().sprite(*source, c.w, c.h);
-    const TextureCache::Image b = whole.textures().sprite(*source, c.w, c.h);
-    ASSERT_TRUE(a && b);
     const SDL_Rect clip{4, 3, 190, 150};
     for (const engine::Color tint : {engine::Color{0.9f, 0.3f, 0.1f, 1}, engine::Color{1, 1, 1, 0.45f},
                                      engine::Color{0.2f, 0.8f, 1, 0.7f}, engine::Color{0, 0, 0, 0.01f}}) {
-        paintBackdrop(direct);
-        paintBackdrop(whole);
-        SDL_RenderSetClipRect(direct.renderer(), &clip);
-        SDL_RenderSetClipRect(whole.renderer(), &clip);
-        engine::RenderContext context(direct.renderer(), direct.textures(), {0, 0, 200, 160}, nullptr);
-        context.setTargetSurface(direct.surface());
+        paintBackdrop(ours);
+        paintBackdrop(theirs);
+        SDL_RenderSetClipRect(ours.renderer(), &clip);
+        SDL_RenderSetClipRect(theirs.renderer(), &clip);
+        engine::RenderContext context(ours.renderer(), ours.textures(), {0, 0, 200, 160}, nullptr);
+        context.setTargetSurface(ours.surface());
         context.drawImage(a,
                           {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(a.width),
                            static_cast<float>(a.height)},
                           0, false, false, tint);
-        engine::RenderContext sdl(whole.renderer(), whole.textures(), {0, 0, 200, 160}, nullptr);
+        engine::RenderContext sdl(theirs.renderer(), theirs.textures(), {0, 0, 200, 160}, nullptr);
         sdl.drawImage(b,
                       {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(b.width),
                        static_cast<float>(b.height)},
                       0, false, false, tint);
-        EXPECT_TRUE(pixelsOf(direct) == pixelsOf(whole))
+        EXPECT_TRUE(pixelsOf(ours) == pixelsOf(theirs))
             << "tint " << tint.r << " " << tint.g << " " << tint.b << " " << tint.a;
     }
 }
