@@ -91,4 +91,14 @@ TEST_F(RollingShellTest, SlidesDownASlopeUprightAndComesBackUpright) {
     EXPECT_EQ(shell(e)->localRotation(), 0.0f);
 }
 
+// Turning the shell every frame must not keep the body awake: an egg come to
+// rest on flat ground sleeps and costs the simulation nothing.
+TEST_F(RollingShellTest, RestingEggFallsAsleep) {
+    wall("Ground", {0, -1}, {6, 0.3f});
+    SceneObject* e = egg(3, 0.5f);
+    ASSERT_NE(e, nullptr);
+    steps(150);
+    EXPECT_TRUE(body(e).isSleeping());
+}
+
 } // namespace
