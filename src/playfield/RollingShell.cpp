@@ -20,10 +20,13 @@ void RollingShell::start() { body_ = object().getComponentRef<engine::Rigidbody>
 
 void RollingShell::update() {
     if (!shell || !body_) return;
-    const float rolled = radius * std::fabs(object().lossyScale().x);
+    const float speedX = body_->velocity().x;
     const float dt = engine().time().deltaTime();
-    if (!(rolled > 0) || dt <= 0) return;
+    if (speedX == 0 || dt <= 0) return;
+    const float rolled = radius * std::fabs(object().lossyScale().x);
+    if (!(rolled > 0)) return;
     // Rolling to the right turns clockwise.
-    const float turn = -body_->velocity().x * dt / rolled * engine::kRadToDeg;
-    shell->setLocalRotation(std::remainder(shell->localRotation() + turn, 360.0f));
+    float angle = shell->localRotation() - speedX * dt / rolled * engine::kRadToDeg;
+    if (angle > 180.0f || angle < -180.0f) angle = std::remainder(angle, 360.0f);
+    shell->setLocalRotation(angle);
 }
