@@ -12,14 +12,14 @@
 #include "platform/assets/Template.h"
 #include "platform/core/Math.h"
 #include "platform/core/Time.h"
-#include "playfield/RollingShell.h"
+#include "playfield/IndependentEgg.h"
 
 namespace {
 
 using engine::Rigidbody;
 using engine::SceneObject;
 
-class RollingShellTest : public testsupport::PhysicsTest {
+class IndependentEggRollTest : public testsupport::PhysicsTest {
 protected:
     // A bonus egg from its template, shown at `scale` and thrown sideways.
     SceneObject* egg(float scale, float speedX) {
@@ -45,26 +45,26 @@ struct FlightCase {
 };
 void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
 
-class RollingShellFlight : public RollingShellTest, public ::testing::WithParamInterface<FlightCase> {};
+class IndependentEggRollFlight : public IndependentEggRollTest, public ::testing::WithParamInterface<FlightCase> {};
 
 // In flight the sideways speed stays as thrown, so the shell's turn after a
 // while is exactly the travel over the rolling radius.
-TEST_P(RollingShellFlight, ShellTurnsByTheSidewaysTravel) {
+TEST_P(IndependentEggRollFlight, ShellTurnsByTheSidewaysTravel) {
     const FlightCase& c = GetParam();
     SceneObject* e = egg(c.scale, c.speedX);
     ASSERT_NE(e, nullptr);
-    const auto* roll = e->getComponent<RollingShell>();
+    const auto* roll = e->getComponent<IndependentEgg>();
     ASSERT_NE(roll, nullptr);
     body(e).setAngularVelocity(900); // a spin the body does not take
     engine.time().setTimeScale(c.timeScale);
     steps(10);
     const float seconds = 10 * engine::Time::fixedDeltaTime() * c.timeScale;
-    const float expected = -c.speedX * seconds / (roll->radius * c.scale) * engine::kRadToDeg;
+    const float expected = -c.speedX * seconds / (roll->rollRadius * c.scale) * engine::kRadToDeg;
     EXPECT_NEAR(shell(e)->localRotation(), std::remainder(expected, 360.0f), 0.05f);
     EXPECT_EQ(e->rotation(), 0.0f) << "the body itself never turns";
 }
 
-INSTANTIATE_TEST_SUITE_P(Throws, RollingShellFlight,
+INSTANTIATE_TEST_SUITE_P(Throws, IndependentEggRollFlight,
                          ::testing::Values(FlightCase{"RightTurnsClockwise", 3, 1.0f, 1},
                                            FlightCase{"LeftTurnsAnticlockwise", 3, -1.0f, 1},
                                            FlightCase{"GiantEggTurnsSlower", 7, 1.0f, 1},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Throws, RollingShellFlight,
 // Down a slope like a bonus flipper's the egg slides to the right without
 // turning, and its shell rolls clockwise with it; back from the pool it is
 // upright again.
-TEST_F(RollingShellTest, SlidesDownASlopeUprightAndComesBackUpright) {
+TEST_F(IndependentEggRollTest, SlidesDownASlopeUprightAndComesBackUpright) {
     SceneObject* slope = wall("Slope", {0, -1}, {6, 0.3f});
     slope->setRotation(-30);
     SceneObject* e = egg(3, 0);
@@ -93,7 +93,7 @@ TEST_F(RollingShellTest, SlidesDownASlopeUprightAndComesBackUpright) {
 
 // Turning the shell every frame must not keep the body awake: an egg come to
 // rest on flat ground sleeps and costs the simulation nothing.
-TEST_F(RollingShellTest, RestingEggFallsAsleep) {
+TEST_F(IndependentEggRollTest, RestingEggFallsAsleep) {
     wall("Ground", {0, -1}, {6, 0.3f});
     SceneObject* e = egg(3, 0.5f);
     ASSERT_NE(e, nullptr);
