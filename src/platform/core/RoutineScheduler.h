@@ -36,7 +36,9 @@ public:
     const Time& time() const { return time_; }
 
 private:
-    void resume(const std::shared_ptr<RoutineState>& state);
+    void resume(std::shared_ptr<RoutineState> state);
+    template <typename IsDue>
+    void pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue);
     void finish(const std::shared_ptr<RoutineState>& state);
     void stopMarked(std::vector<std::shared_ptr<RoutineState>>& states);
     void destroyFrame(RoutineState& state);
@@ -44,7 +46,7 @@ private:
     const Time& time_;
     std::vector<std::shared_ptr<RoutineState>> stepWaiters_;
     std::vector<std::shared_ptr<RoutineState>> timedWaiters_;
-    std::vector<std::shared_ptr<RoutineState>> scratch_;
+    std::vector<std::shared_ptr<RoutineState>> passing_; // the queue a pass walks
 };
 
 } // namespace engine

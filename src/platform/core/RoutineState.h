@@ -21,6 +21,9 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
     WaitAwaiter::Kind waitKind = WaitAwaiter::Kind::Frame;
     Ticks waitUntil = 0;
     std::uint64_t waitSince = 0; // frame number or physics step count at the wait
+    // The queue the routine joins when the step it is taking ends: set by its wait.
+    enum class Queue : std::uint8_t { None, Steps, Timed };
+    Queue queueAfterStep = Queue::None;
 
     // Routines waiting for this one to end.
     std::vector<std::shared_ptr<RoutineState>> waiters;
