@@ -60,7 +60,9 @@ void RoutineScheduler::resume(std::shared_ptr<RoutineState> state) {
     if (state->finished || !state->handle) return;
     state->running = true;
     state->queueAfterStep = Queue::None;
+    std::shared_ptr<RoutineState>* outer = std::exchange(stepping_, &state);
     state->handle.resume();
+    stepping_ = outer;
     state->running = false;
     if (state->handle.done()) {
         if (state->handle.promise().error) {
@@ -95,8 +97,9 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
         if (it != list.end()) list.erase(it);
     }
     destroyFrame(*state);
-    auto waiters = std::move(state->waiters);
-    state->waiters.clear();
+    if (!state->waiters) return;
+    auto waiters = std::move(*state->waiters);
+    state->waiters.reset();
     for (auto& w : waiters) {
         if (!w->finished && !w->stopped) resume(std::move(w));
     }
@@ -186,11 +189,29 @@ void RoutineScheduler::resumeFrameAndTimeWaiters() {
     });
 }
 
+std::shared_ptr<RoutineState> RoutineScheduler::stepping(const RoutineState& state) const {
+    // A routine waits inside its own step, which is the innermost one taking place.
+    if (stepping_ && stepping_->get() == &state) return *stepping_;
+    if (state.owner) {
+        for (const auto& s : state.owner->routines_) {
+            if (s.get() == &state) return s;
+        }
+    }
+    return {};
+}
+
+void RoutineScheduler::addWaiter(RoutineState& target, const RoutineState& waiter) {
+    auto shared = stepping(waiter);
+    if (!shared) return;
+    if (!target.waiters) target.waiters = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
+    target.waiters->push_back(std::move(shared));
+}
+
 bool Routine::Awaiter::await_suspend(Handle waiter) {
     RoutineState* ws = waiter.promise().state;
     auto childState = ws->scheduler->startState(*ws->owner, std::exchange(child, {}));
     if (childState->finished) return false;
-    childState->waiters.push_back(ws->shared_from_this());
+    ws->scheduler->addWaiter(*childState, *ws);
     return true;
 }
 
@@ -202,7 +223,8 @@ bool RoutineHandle::running() const {
 bool RoutineHandle::Awaiter::await_ready() const noexcept { return !target || target->finished; }
 
 bool RoutineHandle::Awaiter::await_suspend(Routine::Handle waiter) {
-    target->waiters.push_back(waiter.promise().state->shared_from_this());
+    RoutineState* ws = waiter.promise().state;
+    ws->scheduler->addWaiter(*target, *ws);
     return true;
 }
 
