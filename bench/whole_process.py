@@ -186,6 +186,7 @@ def main():
     cases.update(vs_cases)
     samples = {name: [] for name in cases}
     menu_walls = []
+    menu_walls_vs = []
     menu_floor = None
     display, server = start_display()
     try:
@@ -206,15 +207,18 @@ def main():
                       fresh_data(root, 1), "--trace", floor_trace])
             menu_floor = menu_game_time(floor_trace)
             env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-            # One data folder for all windowed runs, made by a first untimed run, as a
-            # player's is there at every start but the first.
-            data = fresh_data(root, 1)
-            windowed = [game, "--windowed", "--mute", "--seconds", str(MENU_SECONDS), "--data-dir", data]
+            # One data folder for all windowed runs of a build, made by a first untimed
+            # run, as a player's is there at every start but the first. With --vs the
+            # other build's run follows each of this one's.
+            builds = [(game, menu_walls)] + ([(args.vs, menu_walls_vs)] if args.vs else [])
+            windowed = [[program, "--windowed", "--mute", "--seconds", str(MENU_SECONDS), "--data-dir",
+                         fresh_data(root, 1)] for program, _ in builds]
             for i in range(max(1, args.runs) + 1):
-                trace = os.path.join(root, "windowed%d.jsonl" % i)
-                wall = first_menu_wall(windowed + ["--trace", trace], trace, env)
-                if i > 0 and wall is not None:
-                    menu_walls.append(wall)
+                for b, (argv, (_, walls)) in enumerate(zip(windowed, builds)):
+                    trace = os.path.join(root, "windowed%d-%d.jsonl" % (b, i))
+                    wall = first_menu_wall(argv + ["--trace", trace], trace, env)
+                    if i > 0 and wall is not None:
+                        walls.append(wall)
     finally:
         if server:
             server.terminate()
@@ -257,6 +261,10 @@ def main():
         result["menu_windowed_wall_s"] = statistics.median(menu_walls)
         result["menu_floor_s"] = menu_floor
         result["menu_windowed_vs_floor"] = statistics.median(menu_walls) / menu_floor
+        if len(menu_walls_vs) == len(menu_walls):
+            result["that_menu_windowed_wall_s"] = statistics.median(menu_walls_vs)
+            result["that_menu_windowed_vs_floor"] = statistics.median(menu_walls_vs) / menu_floor
+            result["menu_windowed_this_vs_that"] = statistics.median(a / b for a, b in zip(menu_walls, menu_walls_vs))
     print("whole process, medians of %d alternating runs" % args.runs)
     print("  %-52s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
     labels = {
@@ -287,6 +295,10 @@ def main():
     if "menu_windowed_vs_floor" in result:
         print("  windowed start-up to the first MENU state     %.3f s, its floor %.3f s: %.3fx" %
               (result["menu_windowed_wall_s"], result["menu_floor_s"], result["menu_windowed_vs_floor"]))
+        if "menu_windowed_this_vs_that" in result:
+            print("    that build's                                %.3f s: %.3fx; this / that, pair by pair %.3fx" %
+                  (result["that_menu_windowed_wall_s"], result["that_menu_windowed_vs_floor"],
+                   result["menu_windowed_this_vs_that"]))
     else:
         print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:
