@@ -103,14 +103,19 @@ def loaded_libraries(argv):
 
 def start_display():
     """A display for the windowed runs: $DISPLAY, else an Xvfb server of our own
-    (returned so it can be stopped), else None."""
+    (returned so it can be stopped), else None.
+
+    Our own server is told not to reset when its last client leaves: a server that
+    does makes the next client wait for the reset (about 30 ms of keymaps and
+    fonts made again), which no player's desktop does between two starts."""
     if os.environ.get("DISPLAY"):
         return os.environ["DISPLAY"], None
     xvfb = shutil.which("Xvfb")
     if not xvfb:
         return None, None
     read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:

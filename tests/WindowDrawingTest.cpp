@@ -1,7 +1,8 @@
 // Drawing in a window without a graphics device: how the device is looked for,
 // and a windowed frame drawn by the game itself on the window's surface (SDL's
 // dummy video driver stands in for a display) against the off-screen picture of
-// the same frame, pixel for pixel, before and after the window changes size.
+// the same frame, pixel for pixel, before and after the window changes size and
+// goes full screen.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "platform/animation/ParticleSystem.h"
 #include "platform/app/GraphicsDevice.h"
 #include "platform/app/WindowedDriver.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/RenderSystem.h"
@@ -172,7 +174,7 @@ protected:
     }
 };
 
-TEST_F(WindowDrawingTest, AWindowDrawnInSoftwareShowsTheOffscreenPictureAndKeepsItWhenResized) {
+TEST_F(WindowDrawingTest, AWindowDrawnInSoftwareShowsTheOffscreenPictureAtEverySizeAndFullScreen) {
     // The dummy driver has no GL: whatever the machine, the window is drawn in software.
     engine::WindowedDriver::Settings settings;
     settings.width = 600; // wider than the picture: bars with the backdrop in them
@@ -186,9 +188,25 @@ TEST_F(WindowDrawingTest, AWindowDrawnInSoftwareShowsTheOffscreenPictureAndKeeps
 
     render.useWindow(driver.renderer(), driver.window());
     SDL_SetWindowSize(driver.window(), 450, 900); // taller than the picture: bars above and below
-    driver.run(1);                                // one frame, with the window's events
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button = {
+        SDL_MOUSEBUTTONDOWN, 0, SDL_GetWindowID(driver.window()), 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 225, 650};
+    SDL_PushEvent(&press);
+    driver.run(1); // one frame, with the window's events
     EXPECT_EQ(render.outputWidth(), 450);
     EXPECT_EQ(render.outputHeight(), 900);
+    // The picture is 450 x 800 from row 50: the press lands 200 pixels above its bottom.
+    EXPECT_EQ(engine.system<engine::Input>().pointerPosition(), engine::Vec2(225, 200));
+    EXPECT_EQ(differences(driver.window(), first), 0) << first;
+
+    render.useWindow(driver.renderer(), driver.window());
+    driver.toggleFullscreen(); // the dummy display's whole screen
+    driver.run(1);
+    SDL_DisplayMode screen{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+    EXPECT_EQ(render.outputWidth(), screen.w);
+    EXPECT_EQ(render.outputHeight(), screen.h);
     EXPECT_EQ(differences(driver.window(), first), 0) << first;
 }
 
