@@ -223,7 +223,7 @@ def main():
                     trace = os.path.join(root, "windowed%d-%d.jsonl" % (b, i))
                     wall = first_menu_wall(argv + ["--trace", trace], trace, env)
                     if i > 0 and wall is not None:
-                        walls.append(wall)
+                        walls.append((wall, menu_game_time(trace)))
     finally:
         if server:
             server.terminate()
@@ -262,14 +262,22 @@ def main():
             for name in game_cases(game)
         }
         result["that_help_vs_true"] = ratio("help_vs", "true")
+    def menu_figures(runs, prefix):
+        # Where the time over the floor goes: before the game's clock starts (process,
+        # window and drawing set-up), and the frames the MENU state lands after its floor.
+        walls = [wall for wall, _ in runs]
+        result[prefix + "menu_windowed_wall_s"] = statistics.median(walls)
+        result[prefix + "menu_windowed_vs_floor"] = statistics.median(walls) / menu_floor
+        result[prefix + "menu_before_clock_s"] = statistics.median(wall - game for wall, game in runs)
+        result[prefix + "menu_game_s"] = statistics.median(game for _, game in runs)
+
     if menu_walls and menu_floor:
-        result["menu_windowed_wall_s"] = statistics.median(menu_walls)
         result["menu_floor_s"] = menu_floor
-        result["menu_windowed_vs_floor"] = statistics.median(menu_walls) / menu_floor
+        menu_figures(menu_walls, "")
         if len(menu_walls_vs) == len(menu_walls):
-            result["that_menu_windowed_wall_s"] = statistics.median(menu_walls_vs)
-            result["that_menu_windowed_vs_floor"] = statistics.median(menu_walls_vs) / menu_floor
-            result["menu_windowed_this_vs_that"] = statistics.median(a / b for a, b in zip(menu_walls, menu_walls_vs))
+            menu_figures(menu_walls_vs, "that_")
+            result["menu_windowed_this_vs_that"] = statistics.median(
+                a[0] / b[0] for a, b in zip(menu_walls, menu_walls_vs))
     print("whole process, medians of %d alternating runs" % args.runs)
     print("  %-52s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
     labels = {
@@ -300,10 +308,15 @@ def main():
     if "menu_windowed_vs_floor" in result:
         print("  windowed start-up to the first MENU state     %.3f s, its floor %.3f s: %.3fx" %
               (result["menu_windowed_wall_s"], result["menu_floor_s"], result["menu_windowed_vs_floor"]))
-        if "menu_windowed_this_vs_that" in result:
-            print("    that build's                                %.3f s: %.3fx; this / that, pair by pair %.3fx" %
-                  (result["that_menu_windowed_wall_s"], result["that_menu_windowed_vs_floor"],
-                   result["menu_windowed_this_vs_that"]))
+        for prefix, label in [("", "this build's"), ("that_", "that build's")]:
+            if prefix + "menu_game_s" not in result:
+                continue
+            if prefix:
+                print("    %-43s %.3f s: %.3fx; this / that, pair by pair %.3fx" %
+                      (label, result["that_menu_windowed_wall_s"], result["that_menu_windowed_vs_floor"],
+                       result["menu_windowed_this_vs_that"]))
+            print("    %-43s %.1f ms before the game's clock, MENU at game time %.3f s" %
+                  (label + " medians:", 1000 * result[prefix + "menu_before_clock_s"], result[prefix + "menu_game_s"]))
     else:
         print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:
