@@ -63,6 +63,7 @@ def main():
         row("drawn frame %s, share of 33 ms (<= %g)" % (size.replace("/", "x"), target),
             drawn.get("share_of_33ms_frame"), target, "lower")
     for name, label in (("CurveComponents", "components"), ("CurveRoutines", "routines"),
+                        ("CurveEndingRoutines", "routines ending in one frame"),
                         ("CurveParticles", "particles"), ("CurveStageTemplates", "stage templates"),
                         ("CurveStageStoreTeardown", "store teardown, stage templates")):
         c = counters(bench, name)

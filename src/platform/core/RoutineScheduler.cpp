@@ -51,6 +51,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Rou
         finish(state);
         return state;
     }
+    state->ownerSlot = static_cast<std::uint32_t>(owner.routines_.size());
     owner.routines_.push_back(state);
     resume(state);
     return state;
@@ -88,14 +89,28 @@ void RoutineScheduler::destroyFrame(RoutineState& state) {
     }
 }
 
+void RoutineScheduler::dropFromOwner(Component& owner, const RoutineState& state) {
+    auto& list = owner.routines_;
+    // Not there when the list was taken to stop them all.
+    if (state.ownerSlot >= list.size() || list[state.ownerSlot].get() != &state) return;
+    list[state.ownerSlot].reset();
+    ++owner.endedRoutines_;
+    while (!list.empty() && !list.back()) {
+        list.pop_back();
+        --owner.endedRoutines_;
+    }
+    // Closed up once most places are empty: the list stays within twice the routines running.
+    if (owner.endedRoutines_ > 8 && owner.endedRoutines_ * 2 > list.size()) {
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->ownerSlot = static_cast<std::uint32_t>(i);
+        owner.endedRoutines_ = 0;
+    }
+}
+
 void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
     if (state->finished) return;
     state->finished = true;
-    if (state->owner) {
-        auto& list = state->owner->routines_;
-        auto it = std::find(list.begin(), list.end(), state);
-        if (it != list.end()) list.erase(it);
-    }
+    if (state->owner) dropFromOwner(*state->owner, *state);
     destroyFrame(*state);
     if (!state->waiters) return;
     auto waiters = std::move(*state->waiters);
@@ -106,9 +121,11 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
 }
 
 void RoutineScheduler::stopMarked(std::vector<std::shared_ptr<RoutineState>>& states) {
-    for (auto& s : states) s->stopped = true;
     for (auto& s : states) {
-        if (!s->running) finish(s);
+        if (s) s->stopped = true;
+    }
+    for (auto& s : states) {
+        if (s && !s->running) finish(s);
     }
 }
 
@@ -116,6 +133,7 @@ void RoutineScheduler::stopAll(Component& owner) {
     if (owner.routines_.empty()) return;
     auto list = std::move(owner.routines_);
     owner.routines_.clear();
+    owner.endedRoutines_ = 0;
     stopMarked(list);
 }
 
@@ -194,7 +212,7 @@ std::shared_ptr<RoutineState> RoutineScheduler::stepping(const RoutineState& sta
     if (stepping_ && stepping_->get() == &state) return *stepping_;
     if (state.owner) {
         for (const auto& s : state.owner->routines_) {
-            if (s.get() == &state) return s;
+            if (s && s.get() == &state) return s;
         }
     }
     return {};

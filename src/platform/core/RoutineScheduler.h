@@ -42,6 +42,7 @@ private:
     template <typename IsDue>
     void pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue);
     void finish(const std::shared_ptr<RoutineState>& state);
+    static void dropFromOwner(Component& owner, const RoutineState& state);
     void stopMarked(std::vector<std::shared_ptr<RoutineState>>& states);
     void destroyFrame(RoutineState& state);
     std::shared_ptr<RoutineState> stepping(const RoutineState& state) const;

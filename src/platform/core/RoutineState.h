@@ -21,9 +21,10 @@ struct RoutineState {
     // The queue the routine joins when the step it is taking ends: set by its wait.
     enum class Queue : std::uint8_t { None, Steps, Timed };
     Queue queueAfterStep = Queue::None;
-    bool running = false;  // inside a resume right now
-    bool finished = false; // ended normally, by an error, or stopped
-    bool stopped = false;  // stopped by its owner or by deactivation
+    std::uint32_t ownerSlot = 0; // its place in the owner's list of routines
+    bool running = false;        // inside a resume right now
+    bool finished = false;       // ended normally, by an error, or stopped
+    bool stopped = false;        // stopped by its owner or by deactivation
 
     // Routines waiting for this one to end, in the order they began to wait
     // (made with the first).
