@@ -153,7 +153,7 @@ private:
     std::uint8_t frameSteps_ = AllFrameSteps;
     // In the order they started; an ended one leaves an empty place (counted in
     // endedRoutines_) until the list is closed up, so ending one costs no search.
-    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<RoutinePtr> routines_;
     std::size_t endedRoutines_ = 0;
 };
 

@@ -28,7 +28,10 @@ std::string describe(const std::exception_ptr& error) {
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto* list : {&stepWaiters_, &timedWaiters_}) {
-        for (auto& s : *list) destroyFrame(*s);
+        for (auto& s : *list) {
+            s->finished = true;
+            destroyFrame(*s);
+        }
         list->clear();
     }
 }
@@ -39,8 +42,8 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     return RoutineHandle(startState(owner, h));
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Routine::Handle handle) {
-    auto state = std::make_shared<RoutineState>();
+RoutinePtr RoutineScheduler::startState(Component& owner, Routine::Handle handle) {
+    RoutinePtr state(new RoutineState);
     state->handle = handle;
     state->owner = &owner;
     state->scheduler = this;
@@ -57,13 +60,11 @@ std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Rou
     return state;
 }
 
-void RoutineScheduler::resume(std::shared_ptr<RoutineState> state) {
+void RoutineScheduler::resume(RoutinePtr state) {
     if (state->finished || !state->handle) return;
     state->running = true;
     state->queueAfterStep = Queue::None;
-    std::shared_ptr<RoutineState>* outer = std::exchange(stepping_, &state);
     state->handle.resume();
-    stepping_ = outer;
     state->running = false;
     if (state->handle.done()) {
         if (state->handle.promise().error) {
@@ -101,13 +102,13 @@ void RoutineScheduler::dropFromOwner(Component& owner, const RoutineState& state
     }
     // Closed up once most places are empty: the list stays within twice the routines running.
     if (owner.endedRoutines_ > 8 && owner.endedRoutines_ * 2 > list.size()) {
-        std::erase(list, nullptr);
+        std::erase_if(list, [](const RoutinePtr& s) { return !s; });
         for (std::size_t i = 0; i < list.size(); ++i) list[i]->ownerSlot = static_cast<std::uint32_t>(i);
         owner.endedRoutines_ = 0;
     }
 }
 
-void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::finish(const RoutinePtr& state) {
     if (state->finished) return;
     state->finished = true;
     if (state->owner) dropFromOwner(*state->owner, *state);
@@ -120,7 +121,7 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-void RoutineScheduler::stopMarked(std::vector<std::shared_ptr<RoutineState>>& states) {
+void RoutineScheduler::stopMarked(std::vector<RoutinePtr>& states) {
     for (auto& s : states) {
         if (s) s->stopped = true;
     }
@@ -138,9 +139,9 @@ void RoutineScheduler::stopAll(Component& owner) {
 }
 
 void RoutineScheduler::stop(const RoutineHandle& handle) {
-    auto state = handle.state().lock();
+    const RoutinePtr& state = handle.state();
     if (!state || state->finished) return;
-    std::vector<std::shared_ptr<RoutineState>> one{state};
+    std::vector<RoutinePtr> one{state};
     stopMarked(one);
 }
 
@@ -164,12 +165,12 @@ void RoutineScheduler::enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, 
 // waits that began during the pass. Both lists keep their capacity from pass
 // to pass.
 template <typename IsDue>
-void RoutineScheduler::pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue) {
+void RoutineScheduler::pass(std::vector<RoutinePtr>& queue, const IsDue& isDue) {
     passing_.swap(queue);
     std::size_t kept = 0;
     const std::size_t count = passing_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineState>& s = passing_[i];
+        RoutinePtr& s = passing_[i];
         if (s->finished) {
             s.reset();
         } else if (isDue(*s)) {
@@ -207,22 +208,9 @@ void RoutineScheduler::resumeFrameAndTimeWaiters() {
     });
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::stepping(const RoutineState& state) const {
-    // A routine waits inside its own step, which is the innermost one taking place.
-    if (stepping_ && stepping_->get() == &state) return *stepping_;
-    if (state.owner) {
-        for (const auto& s : state.owner->routines_) {
-            if (s && s.get() == &state) return s;
-        }
-    }
-    return {};
-}
-
-void RoutineScheduler::addWaiter(RoutineState& target, const RoutineState& waiter) {
-    auto shared = stepping(waiter);
-    if (!shared) return;
-    if (!target.waiters) target.waiters = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
-    target.waiters->push_back(std::move(shared));
+void RoutineScheduler::addWaiter(RoutineState& target, RoutineState& waiter) {
+    if (!target.waiters) target.waiters = std::make_unique<std::vector<RoutinePtr>>();
+    target.waiters->push_back(RoutinePtr(&waiter));
 }
 
 bool Routine::Awaiter::await_suspend(Handle waiter) {
@@ -233,10 +221,15 @@ bool Routine::Awaiter::await_suspend(Handle waiter) {
     return true;
 }
 
-bool RoutineHandle::running() const {
-    auto s = state_.lock();
-    return s && !s->finished;
+RoutinePtr::RoutinePtr(RoutineState* state) : state_(state) {
+    if (state_) ++state_->refs;
 }
+
+void RoutinePtr::release() {
+    if (--state_->refs == 0) delete state_;
+}
+
+bool RoutineHandle::running() const { return state_ && !state_->finished; }
 
 bool RoutineHandle::Awaiter::await_ready() const noexcept { return !target || target->finished; }
 
