@@ -67,6 +67,7 @@ def main():
         row("window drawn in software and shown %s, share of 33 ms (info: <= %g)" % (size.replace("/", "x"), target),
             shown.get("share_of_33ms_frame"), target, "lower")
     for name, label in (("CurveComponents", "components"), ("CurveRoutines", "routines"),
+                        ("CurveEndingRoutines", "routines ending in one frame"),
                         ("CurveParticles", "particles"), ("CurveStageTemplates", "stage templates"),
                         ("CurveStageStoreTeardown", "store teardown, stage templates")):
         c = counters(bench, name)

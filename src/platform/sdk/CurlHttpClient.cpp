@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
@@ -134,10 +135,13 @@ void CurlHttpClient::perform(Request& request) {
 }
 
 void CurlHttpClient::beginFrame() {
-    std::deque<Request*> answered;
+    // Most frames have no answer: they take the lock once and make nothing.
+    std::vector<Request*> answered;
     {
         std::lock_guard lock(mutex_);
-        answered.swap(answered_);
+        if (answered_.empty()) return;
+        answered.assign(answered_.begin(), answered_.end());
+        answered_.clear();
     }
     for (Request* r : answered) {
         const Response& resp = r->response;
