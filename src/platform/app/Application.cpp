@@ -305,6 +305,7 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         ws.y = remembered.y;
         ws.fullscreen = options.fullscreen || (remembered.fullScreen && !options.windowed);
         WindowedDriver driver(*engine, ws);
+        if (!script.empty()) driver.setScript(std::move(script), options.inputFile);
         std::string error;
         if (driver.open(error)) {
             std::optional<Ticks> stop;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/ScriptPlayer.h"
 #include "platform/core/Time.h"
-#include "platform/input/InputScript.h"
 
 namespace engine {
 
@@ -25,23 +25,20 @@ public:
         std::optional<Ticks> stopAfter; // real time
         std::optional<std::uint64_t> stopAfterFrames;
     };
-    using EventSink = std::function<void(const ScriptEvent&)>;
+    using EventSink = ScriptPlayer::EventSink;
     using FrameHook = std::function<void(Engine&)>;
 
-    HeadlessDriver(Engine& engine, Settings settings) : engine_(engine), settings_(settings) {}
+    HeadlessDriver(Engine& engine, Settings settings) : engine_(engine), settings_(settings), player_(engine) {}
 
     // The events still to come. Set during a run (from the after-frame hook), it
     // replaces what was left of the old script; events already due are handed
     // over before the next frame.
-    void setScript(std::vector<ScriptEvent> events) {
-        script_ = std::move(events);
-        next_ = 0;
-    }
+    void setScript(std::vector<ScriptEvent> events) { player_.setScript(std::move(events)); }
     // What stands for the script in error messages (its file).
-    void setScriptName(std::string name) { scriptName_ = std::move(name); }
+    void setScriptName(std::string name) { player_.setScriptName(std::move(name)); }
     // Receives pointer and key events; app pause and resume go to the engine directly.
     // Without a sink they go to the engine's Input.
-    void setEventSink(EventSink sink) { sink_ = std::move(sink); }
+    void setEventSink(EventSink sink) { player_.setEventSink(std::move(sink)); }
     // Ends the run after the first frame at whose end `done` says true.
     void setStopWhen(std::function<bool()> done) { stopWhen_ = std::move(done); }
     // Called after every frame (screenshots, checks).
@@ -50,21 +47,12 @@ public:
     // Runs until the stop condition or until the game quits. Returns frames run.
     std::uint64_t run();
     // Why the run stopped early ("FILE:LINE: reason"), or empty.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return player_.error(); }
 
 private:
     Engine& engine_;
     Settings settings_;
-    // Hands a pointer or key event to the sink or the engine's Input.
-    void send(const ScriptEvent& event);
-    // Presses the control a tap names; false (and error_ set) when none is shown.
-    bool pressControl(const ScriptEvent& tap);
-
-    std::vector<ScriptEvent> script_;
-    std::size_t next_ = 0;
-    std::string scriptName_ = "input";
-    std::string error_;
-    EventSink sink_;
+    ScriptPlayer player_;
     FrameHook afterFrame_;
     std::function<bool()> stopWhen_;
 };

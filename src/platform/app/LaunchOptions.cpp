@@ -151,7 +151,9 @@ const Flag kFlags[] = {
      [](ParseState& s, std::string_view v) { return setPath(s.options.dataDir, v, "a folder"); }},
     {"--assets", "DIR", "resource store root",
      [](ParseState& s, std::string_view v) { return setPath(s.options.assetsDir, v, "a folder"); }},
-    {"--input", "FILE", "scripted input, one event a line (TIME down X Y, TIME up, ...)",
+    {"--input", "FILE",
+     "scripted input, one event a line (TIME down X Y, TIME up, ...); in a window it plays "
+     "beside the real input, and a scripted press keeps the real pointer off until it lets go",
      [](ParseState& s, std::string_view v) { return setPath(s.options.inputFile, v, "a file name"); }},
     {"--trace", "FILE", "write every observable event to FILE as JSON lines",
      [](ParseState& s, std::string_view v) { return setPath(s.options.traceFile, v, "a file name"); }},

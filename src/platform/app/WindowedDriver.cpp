@@ -25,7 +25,28 @@ bool hintGiven(const char* name) {
 
 } // namespace
 
-WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engine), settings_(std::move(settings)) {}
+WindowedDriver::WindowedDriver(Engine& engine, Settings settings)
+    : engine_(engine), settings_(std::move(settings)), script_(engine) {
+    // The real pointer is the translator's once the window is open.
+    script_.setRealPointerHeld([this] { return translator_ && translator_->pointerHeld(); });
+}
+
+void WindowedDriver::setScript(std::vector<ScriptEvent> events, std::string name) {
+    script_.setScript(std::move(events));
+    script_.setScriptName(std::move(name));
+}
+
+bool WindowedDriver::realPointerEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: return true;
+        default: return false;
+    }
+}
 
 WindowedDriver::~WindowedDriver() {
     // The render system's textures belong to the window's renderer.
@@ -194,7 +215,8 @@ bool WindowedDriver::pollEvents() {
                 break;
             default: break;
         }
-        if (translator_) translator_->handle(e);
+        // While the script holds the pointer, the real one keeps off it.
+        if (translator_ && !(script_.pointerHeld() && realPointerEvent(e))) translator_->handle(e);
         if (eventHook_) eventHook_(e);
     }
     return open;
@@ -224,6 +246,12 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
     Ticks elapsed = 0;
     // A stall (a dragged window, a breakpoint) counts as at most a quarter second.
     const Ticks maxStep = kTicksPerSecond / 4;
+    if (!script_.empty() && !scriptAnnounced_) {
+        scriptAnnounced_ = true;
+        Log::playerWarning("Playing the input script " + script_.scriptName() +
+                           " at its times, alongside the mouse, touches and keys");
+    }
+    bool playing = !script_.empty();
     for (;;) {
         const bool open = pollEvents();
         if (!open) {
@@ -234,6 +262,10 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
         const double seconds = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         const Ticks step = std::min(secondsToTicks(seconds), maxStep);
+        if (playing && !script_.feed(elapsed + step)) {
+            Log::playerWarning(script_.error() + "; the rest of the script is not played");
+            playing = false;
+        }
         engine_.runFrame(step); // the render system draws at its end
         elapsed += step;
 

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/app/ScriptPlayer.h"
 #include "platform/app/WindowPlacement.h"
 #include "platform/core/Time.h"
 
@@ -27,6 +29,9 @@ class SdlInputTranslator;
 // minimised or hidden, is "app paused"; regaining the focus "app resumed". The
 // window opens where it was last (when that is still on a screen) and never
 // asks for the focus itself: the desktop gives it once, as to any new window.
+// An input script, when given, plays alongside the real input at its times on
+// the unscaled clock (see ScriptPlayer for who holds the pointer); a tap that
+// names no shown control stops the script with a warning, not the game.
 class WindowedDriver {
 public:
     struct Settings {
@@ -56,6 +61,8 @@ public:
     void setEventHook(EventHook hook) { eventHook_ = std::move(hook); }
     void setDrawHook(DrawHook hook) { drawHook_ = std::move(hook); }
     void setAfterFrame(FrameHook hook) { afterFrame_ = std::move(hook); }
+    // The script to play (name: its file, for messages); logged once as the run starts.
+    void setScript(std::vector<ScriptEvent> events, std::string name);
 
     // Runs until the window is closed or the game quits (or the stop time passes).
     void run(std::optional<Ticks> stopAfter = std::nullopt);
@@ -69,6 +76,8 @@ public:
 
 private:
     bool pollEvents(); // false once the window was closed
+    // A mouse button, mouse motion or finger event: the real pointer's.
+    static bool realPointerEvent(const SDL_Event& e);
     void syncSizes();
     void notePlacement();
     void waitForNextFrame(std::uint64_t& deadline);
@@ -84,6 +93,8 @@ private:
     EventHook eventHook_;
     DrawHook drawHook_;
     FrameHook afterFrame_;
+    ScriptPlayer script_;
+    bool scriptAnnounced_ = false;
 };
 
 } // namespace engine

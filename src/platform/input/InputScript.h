@@ -38,7 +38,7 @@ struct ScriptEvent {
     int line = 0;                       // 1-based line in the script, for messages
 };
 
-// Reads the --input file of a headless run:
+// Reads the --input file of a run (headless or in a window):
 //
 //   # comment
 //   0.5 down 0.5 0.2

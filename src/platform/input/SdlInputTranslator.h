@@ -69,6 +69,9 @@ public:
     bool padButton(int button, bool down);
     bool padAxis(int axis, int value);
 
+    // Whether the mouse button or a finger holds the primary pointer down.
+    bool pointerHeld() const { return holder_ != Holder::None; }
+
     Vec2 windowToScreen(float x, float y) const;
     Vec2 touchToScreen(float x, float y) const;
     // Output pixels (origin top left) as screen pixels of the picture (origin bottom left).
