@@ -147,7 +147,7 @@ struct RunCase {
     const char* script;
     int exitCode;
     std::vector<const char*> said; // on the terminal
-    bool flips;                    // the flipper sounds, at or after 0.75 s
+    bool flips;                    // the flipper sounds, at or after 2 s
 };
 
 class WindowedScriptRunTest : public ::testing::TestWithParam<RunCase> {};
@@ -159,7 +159,7 @@ TEST_P(WindowedScriptRunTest, AWindowedStagePlaysItsScript) {
     const std::vector<std::string> env{"SDL_VIDEODRIVER=dummy", "HOME=" + tmp.path()};
     auto r = testsupport::runProcess({SUNNYSIDE_BINARY, "--windowed", "--mute", "--offline", "--data-dir",
                                       tmp.file("data"), "--stage", "12", "--input", tmp.file("stage.input"),
-                                      "--seconds", "1.5", "--trace", tmp.file("trace")},
+                                      "--seconds", "2.6", "--trace", tmp.file("trace")},
                                      env);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     for (const char* words : c.said) EXPECT_NE(r.err.find(words), std::string::npos) << words << "\n" << r.err;
@@ -175,16 +175,17 @@ TEST_P(WindowedScriptRunTest, AWindowedStagePlaysItsScript) {
         return;
     }
     ASSERT_EQ(flips.size(), 1u);
-    EXPECT_GE(flips[0], 0.75);
+    EXPECT_GE(flips[0], 2.0);
 }
 
+// The presses come late enough that a slow machine's long first frames have started the stage.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowedScriptRunTest,
-    ::testing::Values(RunCase{"Presses", "0.75 down 0.50 0.30\n0.88 up\n", 0, {"Playing the input script"}, true},
+    ::testing::Values(RunCase{"Presses", "2.0 down 0.50 0.30\n2.1 up\n", 0, {"Playing the input script"}, true},
                       RunCase{
                           "BadLine", "0.75 down 2 0.30\n", 2, {"stage.input:1: X must be a number from 0 to 1"}, false},
                       RunCase{"TapOnNothing",
-                              "0.3 tap NoSuchButton\n0.75 down 0.50 0.30\n0.88 up\n",
+                              "1.0 tap NoSuchButton\n2.0 down 0.50 0.30\n2.1 up\n",
                               0,
                               {"stage.input:1: no shown, enabled control named 'NoSuchButton'",
                                "the rest of the script is not played"},
