@@ -92,22 +92,13 @@ class WindowedScriptTest : public testsupport::EngineTest {
 protected:
     void SetUp() override { SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy"); }
 
-    static void click(SDL_Window* window, int x, int y) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button = {type,
-                        0,
-                        SDL_GetWindowID(window),
-                        0,
-                        SDL_BUTTON_LEFT,
-                        static_cast<Uint8>(type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED),
-                        1,
-                        0,
-                        x,
-                        y};
-            SDL_PushEvent(&e);
-        }
+    // The left mouse button, pressed or let go at a point of the window.
+    static void mouse(SDL_Window* window, Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        const Uint8 state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button = {type, 0, SDL_GetWindowID(window), 0, SDL_BUTTON_LEFT, state, 1, 0, x, y};
+        SDL_PushEvent(&e);
     }
 };
 
@@ -124,7 +115,8 @@ TEST_F(WindowedScriptTest, ARealClickLeavesAScriptedPressAlone) {
     ASSERT_TRUE(input.pointerHeld());
     EXPECT_EQ(input.pointerPosition(), engine::Vec2(270, 480));
 
-    click(driver.window(), 10, 10);
+    mouse(driver.window(), SDL_MOUSEBUTTONDOWN, 10, 10);
+    mouse(driver.window(), SDL_MOUSEBUTTONUP, 10, 10);
     driver.run(1);
     EXPECT_TRUE(input.pointerHeld()) << "the real click's release let go of the script's press";
     EXPECT_EQ(input.pointerPosition(), engine::Vec2(270, 480));
@@ -132,11 +124,7 @@ TEST_F(WindowedScriptTest, ARealClickLeavesAScriptedPressAlone) {
     driver.setScript(script("0 up\n"), "test.input");
     driver.run(1);
     EXPECT_FALSE(input.pointerHeld());
-    SDL_Event press{};
-    press.type = SDL_MOUSEBUTTONDOWN;
-    press.button = {
-        SDL_MOUSEBUTTONDOWN, 0, SDL_GetWindowID(driver.window()), 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 10, 10};
-    SDL_PushEvent(&press);
+    mouse(driver.window(), SDL_MOUSEBUTTONDOWN, 10, 10);
     driver.run(1);
     EXPECT_TRUE(input.pointerHeld()) << "the mouse presses again once the script has let go";
     EXPECT_EQ(input.pointerPosition(), engine::Vec2(10, 950));
