@@ -145,6 +145,11 @@ void PlayFrameWith60BonusEggsDrawn(benchmark::State& state) { run(state, true); 
 BENCHMARK(PlayFrameWith60BonusEggs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
 
+// The measured frames of the play benchmarks go through here alone, so a
+// profiler can select exactly them
+// (valgrind --tool=callgrind --toggle-collect='*playMeasuredFrame*').
+[[gnu::noinline]] void playMeasuredFrame(Game& game) { game.engine.runFrame(kFrame); }
+
 // A frame of play on the first stage started at once (as --stage 1 does), no
 // bonus eggs: the player drops the egg as the stage's kept script does, and the
 // frames of its fall, its bounces and its rolling are measured; after 4 s of
@@ -177,7 +182,7 @@ void PlayFrameFirstStage(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        play.game->engine.runFrame(kFrame);
+        playMeasuredFrame(*play.game);
         if (++play.played < 120) continue;
         state.PauseTiming();
         if (!play.restart()) state.SkipWithError("the first stage could not be played again");
@@ -251,7 +256,6 @@ BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 // thrown), the game made again for every 60, so the eggs are in flight as in the
 // curve rather than resting in the buckets. The frames are played by
 // playMeasuredFrame alone, which a profiler can select.
-[[gnu::noinline]] void playMeasuredFrame(Game& game) { game.engine.runFrame(kFrame); }
 
 void PlayFrameInBonusField(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
