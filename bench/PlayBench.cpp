@@ -19,6 +19,7 @@
 #include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -43,6 +44,8 @@ struct Game {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "sunnyside-play-bench";
     std::unique_ptr<engine::SettingsStore> settings = engine::SettingsStore::openInMemory();
     engine::Engine engine;
+    // As in a headless run of the game: sounds play on the clock, silently.
+    engine::AudioSystem audio{engine, engine::AudioSystem::Output::Silent};
     engine::PhysicsWorld physics{engine};
     std::unique_ptr<engine::ResourceStore> store;
     std::unique_ptr<engine::LocalServices> services;
@@ -152,9 +155,9 @@ BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
 
 // A frame of play on the first stage started at once (as --stage 1 does), no
 // bonus eggs: the player drops the egg as the stage's kept script does, and the
-// frames of its fall, its bounces and its rolling are measured; after 4 s of
-// play (before the win) the game is made again. x_real_time: game seconds
-// played per second of frames.
+// frames of its fall, its bounces, its rolling and the win (about 3.9 s after
+// the drop) are measured; after 4 s of play the game is made again.
+// x_real_time: game seconds played per second of frames.
 struct FirstStagePlay {
     std::unique_ptr<Game> game;
     int played = 0;
