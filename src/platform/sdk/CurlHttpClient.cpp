@@ -134,6 +134,11 @@ void CurlHttpClient::perform(Request& request) {
 }
 
 void CurlHttpClient::beginFrame() {
+    {
+        // Most frames have no answer: nothing to make (an empty deque allocates).
+        std::lock_guard lock(mutex_);
+        if (answered_.empty()) return;
+    }
     std::deque<Request*> answered;
     {
         std::lock_guard lock(mutex_);
