@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,23 +133,51 @@ private:
     std::filesystem::path root_;
 };
 
-double loadStageTemplates(int count) {
+// The stage files of one size, written once.
+const StageFiles& stageFilesOf(int count) {
     static std::map<int, std::unique_ptr<StageFiles>> files;
     auto& made = files[count];
     if (!made) made = std::make_unique<StageFiles>(count);
+    return *made;
+}
+
+// Loading `count` stage templates into a fresh store, and taking that store down
+// again, each a median of three, in microseconds. The teardown is timed apart:
+// it walks every object the loading made, long after it was made, so it shows the
+// cache more than the loading does.
+struct StoreTimes {
+    double load = 0;
+    double teardown = 0;
+};
+StoreTimes loadAndDropStageTemplates(int count) {
+    const StageFiles& made = stageFilesOf(count);
     engine::Engine e;
-    return benchcurve::medianMicros(3, [&] {
-        engine::ResourceStore store(e, made->root());
+    std::vector<double> loads, teardowns;
+    for (int r = 0; r < 3; ++r) {
+        const auto begin = std::chrono::steady_clock::now();
+        auto store = std::make_unique<engine::ResourceStore>(e, made.root());
         for (int i = 1; i <= count; ++i) {
-            if (!store.findTemplate("Prefabs/Stage/Stage" + std::to_string(i))) engine::Log::error("stage missing");
+            if (!store->findTemplate("Prefabs/Stage/Stage" + std::to_string(i))) engine::Log::error("stage missing");
         }
-    });
+        const auto loaded = std::chrono::steady_clock::now();
+        store.reset();
+        const auto dropped = std::chrono::steady_clock::now();
+        loads.push_back(std::chrono::duration<double, std::micro>(loaded - begin).count());
+        teardowns.push_back(std::chrono::duration<double, std::micro>(dropped - loaded).count());
+    }
+    return {benchcurve::median(loads), benchcurve::median(teardowns)};
 }
 
 void CurveStageTemplates(benchmark::State& state) {
-    benchcurve::report(state, {3, 30, 300}, 3, loadStageTemplates);
+    benchcurve::report(state, {3, 30, 300}, 3, [](int count) { return loadAndDropStageTemplates(count).load; });
     state.SetLabel("loading 3, 30 and 300 stage templates of 43 objects into a fresh store");
 }
 BENCHMARK(CurveStageTemplates)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void CurveStageStoreTeardown(benchmark::State& state) {
+    benchcurve::report(state, {3, 30, 300}, 3, [](int count) { return loadAndDropStageTemplates(count).teardown; });
+    state.SetLabel("taking down a store holding 3, 30 and 300 stage templates of 43 objects");
+}
+BENCHMARK(CurveStageStoreTeardown)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CostCurve.h"
+#include "flow/StageBonus.h"
 #include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
@@ -213,12 +214,21 @@ BENCHMARK(StartUpHeadlessInProcess)->Unit(benchmark::kMillisecond);
 
 // What the measured frames with N eggs held besides their time: the pairs of
 // colliders touching (the physics work grows with them, and more than ten times
-// the eggs crowd the picture more than ten times) and the share of physics
-// steps that ran the sweep against fixed shapes.
+// the eggs crowd the picture more than ten times), the share of physics steps
+// that ran the sweep against fixed shapes, and the eggs caught in the bucket per
+// frame (each catch shows two effects, work that is not the eggs' flight: the
+// stage shows one of its two buckets, and the 6 eggs' row never reaches the one
+// shown here).
 struct EggFrames {
     std::vector<double> touching;
     std::vector<double> swept;
+    std::vector<double> caught;
 };
+
+int caughtSoFar() {
+    StageManager* sm = StageManager::Instance();
+    return sm && sm->bonusStageData ? sm->bonusStageData->caught : 0;
+}
 std::map<int, EggFrames> eggFrames;
 
 // The median frame with `count` eggs in flight, in microseconds.
@@ -229,6 +239,7 @@ double frameWithEggs(int count) {
     std::vector<double> frames;
     double total = 0;
     const std::uint64_t steps = game.physics.stepCount(), swept = game.physics.sweptStepCount();
+    const int caught = caughtSoFar();
     EggFrames& seen = eggFrames[count];
     while (frames.size() < 5 || (total < 3e5 && frames.size() < 60)) {
         frames.push_back(benchcurve::medianMicros(1, [&] { game.engine.runFrame(kFrame); }));
@@ -240,6 +251,7 @@ double frameWithEggs(int count) {
     if (stepped > 0) {
         seen.swept.push_back(static_cast<double>(game.physics.sweptStepCount() - swept) / static_cast<double>(stepped));
     }
+    seen.caught.push_back(static_cast<double>(caughtSoFar() - caught) / static_cast<double>(frames.size()));
     return benchcurve::median(std::move(frames));
 }
 
@@ -249,6 +261,7 @@ void CurveBonusEggsInFlight(benchmark::State& state) {
     for (auto& [count, seen] : eggFrames) {
         state.counters["touching@" + std::to_string(count)] = benchcurve::median(seen.touching);
         state.counters["swept@" + std::to_string(count)] = benchcurve::median(seen.swept);
+        state.counters["caught@" + std::to_string(count)] = benchcurve::median(seen.caught);
     }
     state.SetLabel("a play frame in the bonus stage's field with 6, 60 and 600 bonus eggs in flight");
 }

@@ -63,7 +63,8 @@ def main():
         row("drawn frame %s, share of 33 ms (<= %g)" % (size.replace("/", "x"), target),
             drawn.get("share_of_33ms_frame"), target, "lower")
     for name, label in (("CurveComponents", "components"), ("CurveRoutines", "routines"),
-                        ("CurveParticles", "particles"), ("CurveStageTemplates", "stage templates")):
+                        ("CurveParticles", "particles"), ("CurveStageTemplates", "stage templates"),
+                        ("CurveStageStoreTeardown", "store teardown, stage templates")):
         c = counters(bench, name)
         ratios = sorted(k for k in c if k.startswith("x"))
         for k in ratios:

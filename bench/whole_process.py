@@ -6,7 +6,9 @@ Measures, in alternating rounds so every ratio comes from one machine state:
   - `--help` next to /bin/true (the cost of starting the process at all);
   - a headless run that ends right after start-up (2 game-seconds), with its
     peak resident memory;
-  - a headless run of stage 1 to its win with the kept input script;
+  - a headless run of stage 1 to its win with the kept input script, in a data
+    folder as a player's is after the first run, and once more in an empty folder
+    (the very first start: the settings database is made);
   - a headless run of stage 4 to its win followed by the bonus stage;
   - a windowed start-up to the first MENU state (on the display, or on an Xvfb
     server of its own when there is none), against its floor: the waits the
@@ -48,9 +50,16 @@ GNU_TIME = "/usr/bin/time"
 
 
 def fresh_data(root, stage):
-    """A data folder whose stored progress is `stage`."""
+    """A data folder whose stored progress is `stage`, left as the game leaves a
+    player's folder: the settings database in write-ahead-log mode, its log folded
+    back in at close. (A file in rollback-journal mode would be converted on every
+    run, a first run's cost that a player pays once.) With `stage` None the folder
+    is empty, as on a player's very first start."""
     folder = tempfile.mkdtemp(dir=root)
+    if stage is None:
+        return folder
     db = sqlite3.connect(os.path.join(folder, "settings.db"))
+    db.execute("PRAGMA journal_mode=WAL")
     db.execute("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")
     db.execute("INSERT INTO settings VALUES ('Stage', 0, ?)", (stage,))
     db.commit()
@@ -173,6 +182,7 @@ def main():
             "help": lambda: [program, "--help"],
             "start": lambda: headless(program, 1, START_SECONDS),
             "stage1": lambda: headless(program, 1, STAGE1_SECONDS, "Stage1.input"),
+            "stage1_first": lambda: headless(program, None, STAGE1_SECONDS, "Stage1.input"),
             "bonus": lambda: headless(program, 4, BONUS_RUN_SECONDS, "Stage4.input"),
         }
 
@@ -234,6 +244,7 @@ def main():
         "peak_mib": {name: med(name, 2) for name in cases},
         "help_vs_true": ratio("help", "true"),
         "stage1_game_s_per_wall_s": STAGE1_SECONDS / med("stage1", 0),
+        "stage1_first_game_s_per_wall_s": STAGE1_SECONDS / med("stage1_first", 0),
         "bonus_game_s_per_wall_s": BONUS_RUN_SECONDS / med("bonus", 0),
         # Play after start-up: the run's game time past start-up over its wall time past start-up.
         "stage1_after_startup_game_s_per_wall_s": (STAGE1_SECONDS - START_SECONDS)
@@ -264,6 +275,7 @@ def main():
         "help": "sunnyside --help",
         "start": "headless start-up (%.1f game-s)" % START_SECONDS,
         "stage1": "headless stage 1 to its win (%.1f game-s)" % STAGE1_SECONDS,
+        "stage1_first": "the same, very first start (no database)",
         "bonus": "headless stage 4 + bonus stage (%.0f game-s)" % BONUS_RUN_SECONDS,
     }
     for name in order:
@@ -271,6 +283,7 @@ def main():
         print("  %-52s %9.1f %9.1f %9.1f" % (label, 1000 * med(name, 0), 1000 * med(name, 1), med(name, 2)))
     print("  --help / /bin/true (wall, pair by pair)      %.1fx" % result["help_vs_true"])
     print("  stage 1, start-up included                   %.0fx real time" % result["stage1_game_s_per_wall_s"])
+    print("  stage 1, very first start (empty folder)     %.0fx real time" % result["stage1_first_game_s_per_wall_s"])
     print("  stage 1 after start-up                       %.0fx real time" % result["stage1_after_startup_game_s_per_wall_s"])
     print("  stage 4 and the bonus stage                  %.0fx real time" % result["bonus_game_s_per_wall_s"])
     print("  start-up alone                               %.0fx real time" % result["start_game_s_per_wall_s"])

@@ -227,6 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
                 riff(chunk("LIST", 3, 3) + std::string(1, '\0') + fmtChunk(1, 8000, 8) + chunk("data", 2000, 2000)),
                 0.25},
         WavCase{"DataCutShort", riff(fmtChunk(1, 8000, 16) + chunk("data", 16000, 4000)), 0.25},
+        // The reader takes the file's first 4 KB at once: chunks past it, and one
+        // whose header lies across its end, are read from the file.
+        WavCase{"FormatPastTheFirstRead",
+                riff(chunk("LIST", 6000, 6000) + fmtChunk(1, 8000, 8) + chunk("data", 800, 800)), 0.1},
+        WavCase{"FormatAcrossTheFirstRead",
+                riff(chunk("LIST", 4070, 4070) + fmtChunk(1, 8000, 8) + chunk("data", 800, 800)), 0.1},
+        WavCase{"DataHeaderAcrossTheFirstRead",
+                riff(fmtChunk(1, 8000, 8) + chunk("LIST", 4046, 4046) + chunk("data", 800, 800)), 0.1},
+        WavCase{"FormatCutShortPastTheFirstRead", riff(chunk("LIST", 6000, 6000)) + "fmt " + le(16, 4) + le(1, 2),
+                std::nullopt},
         WavCase{"DataBeforeFormat", riff(chunk("data", 100, 100) + fmtChunk(1, 8000, 16)), std::nullopt},
         WavCase{"NoData", riff(fmtChunk(1, 8000, 16)), std::nullopt},
         WavCase{"NotAWaveFile", std::string("OggS") + std::string(60, '\1'), std::nullopt},

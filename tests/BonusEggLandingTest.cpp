@@ -28,7 +28,7 @@ struct LandingCase {
 };
 void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
 
-class BonusEggLandingTest : public testsupport::PhysicsTest, public ::testing::WithParamInterface<LandingCase> {
+class BonusBucketTest : public testsupport::PhysicsTest {
 protected:
     SceneObject* copyOf(const std::string& path) {
         engine::Template* stored = store.findTemplate(path);
@@ -36,6 +36,8 @@ protected:
     }
     engine::ResourceStore store{engine, SUNNYSIDE_SOURCE_ASSETS};
 };
+
+class BonusEggLandingTest : public BonusBucketTest, public ::testing::WithParamInterface<LandingCase> {};
 
 TEST_P(BonusEggLandingTest, FastestFallLandsOnTheBucketBottom) {
     const LandingCase& c = GetParam();
@@ -89,5 +91,32 @@ INSTANTIATE_TEST_SUITE_P(Poses, BonusEggLandingTest,
                                            LandingCase{"Slanted", 45, 0}, LandingCase{"UpsideDown", 180, 0},
                                            LandingCase{"Spinning", 30, 900}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The giant-egg help makes the bonus eggs 7/3 as big. Such an egg is wider than
+// the bucket's bottom and wedges between its walls; it must still sink into the
+// zone that counts the catch.
+TEST_F(BonusBucketTest, GiantEggSinksIntoTheCatchZone) {
+    SceneObject* stage = copyOf("Prefabs/Stage/BonusStage");
+    ASSERT_NE(stage, nullptr);
+    SceneObject* bucket = stage->find("BucketA");
+    ASSERT_NE(bucket, nullptr);
+    bucket->setParent(nullptr, true);
+    bucket->setActive(true);
+    SceneObject* zone = bucket->find("Catch");
+    ASSERT_NE(zone, nullptr);
+    zone->setActive(false); // only where the egg ends up counts here, not what the catch does
+    const auto* box = zone->getComponent<engine::BoxCollider>();
+    const float zoneTop = zone->position().y + box->offset().y + box->size().y * 0.5f;
+
+    SceneObject* egg = copyOf("Prefabs/Players/RawEgg");
+    ASSERT_NE(egg, nullptr);
+    egg->setLocalScale({7, 7, 7});
+    egg->setPosition({bucket->position().x, bucket->position().y + 2.5f, 0});
+    egg->setActive(true);
+    steps(90);
+    bool inZone = false;
+    for (engine::SceneObject* o : physics.objectsAt({bucket->position().x, zoneTop - 0.05f})) inZone |= o == egg;
+    EXPECT_TRUE(inZone) << "the giant egg rests above the catch zone, at " << egg->position().y;
+}
 
 } // namespace

@@ -170,6 +170,42 @@ TEST_F(ResourceStoreTest, AFileAddedAfterALookupThatFoundNothingIsFoundTheNextTi
     EXPECT_EQ(store->fileOf("Prefabs/Both", AssetKind::Template), root / "Prefabs/Both.json");
 }
 
+// From its second lookup on a folder is answered from one listing of it; what the
+// listing lacks or cannot tell is still looked for on the disk.
+TEST_F(ResourceStoreTest, AListedFolderAnswersAsTheDiskDoes) {
+    fs::create_directories(root / "Prefabs/Folder.json");
+    fs::create_symlink(root / "Prefabs/Egg.json", root / "Prefabs/Linked.json");
+    fs::create_symlink(root / "Prefabs/Folder.json", root / "Prefabs/LinkedFolder.json");
+    fs::create_symlink(root / "Prefabs/Gone.json", root / "Prefabs/Dangling.json");
+    ASSERT_TRUE(store->fileOf("Prefabs/Egg", AssetKind::Template));
+    ASSERT_FALSE(store->fileOf("Prefabs/Nothing", AssetKind::Template)); // Prefabs and Sprites are listed now
+    ASSERT_TRUE(store->fileOf("Sprites/egg", AssetKind::Sprite));
+    ASSERT_FALSE(store->fileOf("Sprites/none", AssetKind::Sprite));
+    write("Prefabs/Late.json", "{}");
+    write("Sprites/photo.svg", "<svg/>"); // beside the listed photo.png, and found first
+
+    const KindCase cases[] = {
+        {"Prefabs/Both", AssetKind::Template, "Prefabs/Both.json"},
+        {"Prefabs/Both", AssetKind::AudioClip, "Prefabs/Both.wav"},
+        {"Prefabs/Late", AssetKind::Template, "Prefabs/Late.json"},
+        {"Prefabs/Linked", AssetKind::Template, "Prefabs/Linked.json"},
+        {"Prefabs/Folder", AssetKind::Template, ""},
+        {"Prefabs/LinkedFolder", AssetKind::Template, ""},
+        {"Prefabs/Dangling", AssetKind::Template, ""},
+        {"Sprites/photo", AssetKind::Sprite, "Sprites/photo.svg"},
+        {"Sprites/egg", AssetKind::Template, ""},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto file = store->fileOf(c.path, c.kind);
+        if (*c.file == '\0') {
+            EXPECT_FALSE(file.has_value());
+        } else {
+            EXPECT_EQ(file, root / c.file);
+        }
+    }
+}
+
 TEST_F(ResourceStoreTest, ABrokenTemplateIsReportedOnceAndStaysNotFound) {
     write("Prefabs/Bad.json", "{\"name\": ");
     engine::LogCapture log;

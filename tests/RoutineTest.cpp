@@ -170,6 +170,78 @@ TEST_F(RoutineTest, WaitingOnAStartedRoutineResumesWhenItEnds) {
     EXPECT_TRUE(again);
 }
 
+Routine logEachFrame(std::vector<std::string>& log, std::string name) {
+    for (;;) {
+        co_await engine::nextFrame();
+        log.push_back(name);
+    }
+}
+
+Routine logEvery(std::vector<std::string>& log, std::string name, double seconds) {
+    for (;;) {
+        co_await engine::waitSeconds(seconds);
+        log.push_back(name);
+    }
+}
+
+Routine logEachFrameStartingOnce(engine::Component& owner, std::vector<std::string>& log, std::string name,
+                                 std::string child) {
+    co_await engine::nextFrame();
+    log.push_back(name);
+    owner.startRoutine(logEachFrame(log, child)); // waits before its starter does
+    for (;;) {
+        co_await engine::nextFrame();
+        log.push_back(name);
+    }
+}
+
+// The order in which routines go on within a frame is part of what a trace
+// shows: the ones still waiting keep their order ahead of the ones whose waits
+// began during the pass, which follow in the order they began to wait.
+TEST_F(RoutineTest, WaitingRoutinesGoOnInTheOrderTheirWaitsBegan) {
+    std::vector<std::string> log;
+    host->startRoutine(logEachFrame(log, "A"));
+    host->startRoutine(logEvery(log, "B", 0.1)); // every third frame
+    host->startRoutine(logEachFrameStartingOnce(*host, log, "C", "D"));
+    std::vector<std::string> frames;
+    for (int i = 0; i < 4; ++i) {
+        log.clear();
+        runFrames(1);
+        std::string line;
+        for (const auto& name : log) line += name;
+        frames.push_back(line);
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"AC", "ADC", "BADC", "ADC"}));
+}
+
+Routine logEachStep(std::vector<std::string>& log, std::string name) {
+    for (;;) {
+        co_await engine::nextPhysicsStep();
+        log.push_back(name);
+    }
+}
+
+class StartsOnFirstStep : public engine::Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void fixedUpdate() override {
+        if (started) return;
+        started = true;
+        startRoutine(logEachStep(*log, "R"));
+    }
+
+private:
+    bool started = false;
+};
+
+TEST_F(RoutineTest, AStepWaitBegunBeforeThePassGoesOnAheadOfTheOnesThePassRequeued) {
+    std::vector<std::string> log;
+    host->startRoutine(logEachStep(log, "Q"));
+    scene().createObject("starter")->addComponent<StartsOnFirstStep>()->log = &log;
+    runFrames(1, engine::kPhysicsStepTicks * 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"Q", "R", "Q", "R", "Q"}));
+}
+
 Routine loopForever(int& count) {
     for (;;) {
         ++count;

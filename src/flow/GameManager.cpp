@@ -57,6 +57,18 @@ void GameManager::ResetGame() {
 }
 
 void GameManager::StartGame() {
+    beginPlay();
+    StageManager::Instance()->StartStage();
+    ResourceManager::Instance()->ChangeBackground();
+}
+
+void GameManager::StartGame(int index) {
+    beginPlay();
+    StageManager::Instance()->StartStage(index);
+    ResourceManager::Instance()->ChangeBackground();
+}
+
+void GameManager::beginPlay() {
     ResetGame();
     isGamePaused = false;
     countingStart = false;
@@ -64,19 +76,6 @@ void GameManager::StartGame() {
     isGameEnded = false;
     // A stage plays the same however the frames before it fell.
     engine().time().restartPhysicsSteps();
-    StageManager::Instance()->StartStage();
-    ResourceManager::Instance()->ChangeBackground();
-}
-
-void GameManager::StartGame(int index) {
-    ResetGame();
-    isGamePaused = false;
-    countingStart = false;
-    isGameStarted = true;
-    isGameEnded = false;
-    engine().time().restartPhysicsSteps();
-    StageManager::Instance()->StartStage(index);
-    ResourceManager::Instance()->ChangeBackground();
 }
 
 void GameManager::reportProgression(bool won) const {

@@ -72,6 +72,8 @@ public:
     void StickyWallStage();
 
 private:
+    // What every start of play sets before the stage begins.
+    void beginPlay();
     // Progression and app events for the stage just won or lost.
     void reportProgression(bool won) const;
 };

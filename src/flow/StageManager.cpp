@@ -105,9 +105,12 @@ engine::Routine StageManager::Preload() {
 
 engine::Routine StageManager::LoadRawStage() {
     for (int i = 0; i < Const::MAX_STAGE; ++i) {
-        co_await Quillmoss::PreLoader::LoadRaw(
-            Const::STAGE_PATH + "Stage" + std::to_string(i + 1),
-            [this, i](engine::Template* raw) { rawStage[i] = raw ? raw->ref() : engine::Ref<engine::Template>(); });
+        co_await Quillmoss::PreLoader::LoadRaw(Const::STAGE_PATH + "Stage" + std::to_string(i + 1),
+                                               [this, i](engine::Template* raw) {
+                                                   if (rawStage[i]) --rawStagesFound_;
+                                                   rawStage[i] = raw ? raw->ref() : engine::Ref<engine::Template>();
+                                                   if (rawStage[i]) ++rawStagesFound_;
+                                               });
     }
 }
 

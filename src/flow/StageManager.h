@@ -35,6 +35,9 @@ public:
     // The stage templates of the resource store, found at start-up; each file is
     // read when its stage is first copied.
     std::vector<engine::Ref<engine::Template>> rawStage;
+    // How many of rawStage the start-up has found so far (the loading bar counts them
+    // every frame; the store keeps its templates for the whole run).
+    int RawStagesFound() const { return rawStagesFound_; }
     // Gate of the aiming.
     bool respawned = false;
     bool isBonusStage = false;
@@ -87,4 +90,5 @@ private:
     void refreshStickyWalls(int n);
     engine::Ref<engine::SceneObject> hint_;
     int hintStage_ = 0;
+    int rawStagesFound_ = 0;
 };

@@ -46,12 +46,13 @@ float UILoading::ChainProgress() {
     for (const auto& clip : audio->BGMClip) c.add(clip);
     c.add(GameManager::Instance()->saveData);
     const StageManager* stages = StageManager::Instance();
-    for (int i = 0; i < Const::MAX_STAGE; ++i) {
-        c.add(i < static_cast<int>(stages->rawStage.size()) && stages->rawStage[i]);
-    }
+    c.done += stages->RawStagesFound();
+    c.total += Const::MAX_STAGE;
     c.add(stages->bonusStage);
     int copies = 0;
-    for (const auto& copy : stages->stage) copies += copy ? 1 : 0;
+    for (const auto& copy : stages->stage) {
+        if (copy && ++copies == 2) break; // only one and two copies count
+    }
     c.add(copies >= 1);
     c.add(copies >= 2);
     const ResourceManager* rm = ResourceManager::Instance();

@@ -1261,19 +1261,29 @@ def furnish(layout, paths, rng):
             placed += 1
 
 
+def kept_stage(results, n):
+    """Stage n of a results folder: its layout file's path, the layout, its kept
+    script and the seconds the script plays; None when the folder has no layout."""
+    path = os.path.join(results, "Stage%d.json" % n)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        layout = json.load(f)
+    with open(os.path.join(results, "Stage%d.input" % n)) as f:
+        script = f.read()
+    seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+    return path, layout, script, seconds
+
+
 def redress(game, results, lo, hi):
     """Places the props and hints of kept stages again (after a change to the
     dressing rules), clear of the path their kept script takes; nothing the egg
     touches changes, and the script is replayed to show it still wins."""
     for n in range(lo, hi + 1):
-        path = os.path.join(results, "Stage%d.json" % n)
-        if not os.path.exists(path):
+        kept = kept_stage(results, n)
+        if kept is None:
             continue
-        with open(path) as f:
-            layout = json.load(f)
-        with open(os.path.join(results, "Stage%d.input" % n)) as f:
-            script = f.read()
-        seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+        path, layout, script, seconds = kept
         layout["pieces"] = [p for p in layout["pieces"] if p["kind"] != "deco"]
         layout.pop("hint", None)
         layout.pop("hintAt", None)
@@ -1313,14 +1323,10 @@ def check(game, results, lo, hi):
     and the drop alone must not. Returns the stages that fail."""
     failed = []
     for n in range(lo, hi + 1):
-        path = os.path.join(results, "Stage%d.json" % n)
-        if not os.path.exists(path):
+        kept = kept_stage(results, n)
+        if kept is None:
             continue
-        with open(path) as f:
-            layout = json.load(f)
-        with open(os.path.join(results, "Stage%d.input" % n)) as f:
-            script = f.read()
-        seconds = float([l for l in script.splitlines() if l.startswith("# seconds")][0].split()[2])
+        _, layout, script, seconds = kept
         game.write_template(n, layout)
         won, line = game.replay(n, script, seconds)
         drops = game.probe(n, [DROP, "0.75-1.25", "0.75-%.1f" % (seconds + 1)], seconds=seconds)

@@ -1,5 +1,6 @@
 #include "platform/assets/ResourceStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,17 +110,38 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     if (!name.empty() && name.back() != '/') name += '/';
     name.append(path);
     const std::size_t stem = name.size();
+    const std::size_t slash = name.rfind('/');
+    const FolderListing& folder = listingOf(std::string_view(name).substr(0, slash));
     for (const char* ext : extensionsOf(kind)) {
         name.resize(stem);
         name.append(ext);
         struct stat info {};
-        if (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if ((folder.read && folder.files.contains(std::string_view(name).substr(slash + 1))) ||
+            (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
             fs::path file(std::move(name));
             files_.emplace(std::move(key), file);
             return file;
         }
     }
     return std::nullopt;
+}
+
+const ResourceStore::FolderListing& ResourceStore::listingOf(std::string_view name) const {
+    auto it = folders_.find(name);
+    if (it == folders_.end()) it = folders_.emplace(std::string(name), FolderListing{}).first;
+    FolderListing& folder = it->second;
+    // A folder looked in once costs one look at the disk; a second look lists it.
+    if (!folder.read && ++folder.lookups >= 2) {
+        folder.read = true;
+        if (DIR* dir = ::opendir(it->first.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                // A link or an entry of unknown type is left to the look at the disk.
+                if (entry->d_type == DT_REG) folder.files.emplace(entry->d_name);
+            }
+            ::closedir(dir);
+        }
+    }
+    return folder;
 }
 
 Template* ResourceStore::lookUpTemplate(std::string_view path) {

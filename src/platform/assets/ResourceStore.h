@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/assets/LoadContext.h"
 #include "platform/audio/AudioClipAsset.h"
@@ -59,7 +60,10 @@ public:
 
     // The file holding the resource at `path` of this kind, if there is one. No parsing.
     // A file once found is remembered (templates name the same pictures many times);
-    // a path not found is looked for again each time.
+    // a path not found is looked for again each time. From its second lookup on, a
+    // folder's regular files are taken from one listing of it (the stage manager
+    // looks up 205 stages in one folder); a name the listing lacks is still looked
+    // for on the disk, so a file added later is found.
     std::optional<std::filesystem::path> fileOf(std::string_view path, AssetKind kind) const;
 
     // Why `path` may not name a resource ("" when it may): it must be relative,
@@ -70,6 +74,9 @@ private:
     friend class Template;
 
     bool usable(std::string_view path, const char* what) const;
+    struct FolderListing;
+    // The listing of the folder `name`, read on the folder's second lookup.
+    const FolderListing& listingOf(std::string_view name) const;
     // Reads and builds the tree of the template at `path` from `file`; null, after
     // reporting it, when the file is broken.
     SceneObject* buildTree(const std::string& path, const std::filesystem::path& file);
@@ -81,6 +88,18 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Template>> templates_;
     // Kind digit + resource path -> its file.
     mutable std::unordered_map<std::string, std::filesystem::path> files_;
+    // Looks names up as text views, without making a string of them.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    struct FolderListing {
+        int lookups = 0;
+        bool read = false;
+        std::unordered_set<std::string, NameHash, std::equal_to<>> files; // regular files only, by name
+    };
+    // Folder name -> its listing.
+    mutable std::unordered_map<std::string, FolderListing, NameHash, std::equal_to<>> folders_;
     std::unordered_map<std::string, std::unique_ptr<AudioClipAsset>> clips_;
     std::unordered_map<std::string, std::unique_ptr<SpriteAsset>> sprites_;
 };

@@ -238,6 +238,36 @@ struct TemplateLoader::Reader {
     // The members of the objects being read, innermost last; each object's run is
     // dropped again when it is done.
     std::vector<Member> members;
+    // Field values are handed to their codecs in these, kept from field to field: a
+    // number, a text or a flat list (most fields: [x, y], "#RRGGBB", a sprite's
+    // name) then asks for no memory once they have grown. Deeper values are made anew.
+    json plain;
+    json text = json::string_t();
+    json list = json::array();
+    json deep;
+
+    // The value `v` as toJson makes it, valid until the next call.
+    const json& valueOf(Element v) {
+        using Type = simdjson::dom::element_type;
+        switch (v.type()) {
+            case Type::ARRAY: {
+                const simdjson::dom::array items = v.get_array().value_unsafe();
+                for (Element item : items) {
+                    if (item.is_array() || item.is_object()) {
+                        deep = toJson(v);
+                        return deep;
+                    }
+                }
+                json::array_t& entries = *list.get_ptr<json::array_t*>();
+                entries.clear();
+                for (Element item : items) entries.push_back(toJson(item));
+                return list;
+            }
+            case Type::OBJECT: deep = toJson(v); return deep;
+            case Type::STRING: text.get_ref<json::string_t&>().assign(v.get_string().value_unsafe()); return text;
+            default: plain = toJson(v); return plain;
+        }
+    }
 
     [[noreturn]] void mismatch(const std::string& where, std::string_view expected, Element v) const {
         field_detail::mismatch(loader, where, expected, toJson(v));
@@ -308,7 +338,7 @@ struct TemplateLoader::Reader {
                 made->setActive(v.get_bool().value_unsafe());
             } else if (key == "position") {
                 Vec3 p;
-                FieldCodec<Vec3>::load(p, toJson(v), loader, place);
+                FieldCodec<Vec3>::load(p, valueOf(v), loader, place);
                 kPositionBounds.check(p, loader, place);
                 made->setLocalPosition(p);
             } else if (key == "rotation") {
@@ -322,7 +352,7 @@ struct TemplateLoader::Reader {
                     kScaleBounds.check(s, loader, place);
                     made->setLocalScale({s, s, s});
                 } else {
-                    const json value = toJson(v);
+                    const json& value = valueOf(v);
                     Vec3 s;
                     FieldCodec<Vec3>::load(s, value, loader, place);
                     if (value.size() == 2) s.z = 1;
@@ -376,7 +406,7 @@ struct TemplateLoader::Reader {
             }
             const FieldInfo* field = type->field(key);
             if (!field) loader.fail(place, "unknown field \"" + std::string(key) + "\" of " + typeName);
-            field->load(component, toJson(v), loader, place);
+            field->load(component, valueOf(v), loader, place);
         }
         members.resize(base);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -88,7 +89,7 @@ private:
 
 // Waits. Each is used as `co_await engine::nextFrame();` inside a routine.
 struct WaitAwaiter {
-    enum class Kind { Frame, PhysicsStep, GameTime, RealTime } kind;
+    enum class Kind : std::uint8_t { Frame, PhysicsStep, GameTime, RealTime } kind;
     Ticks duration = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;

@@ -12,6 +12,8 @@ namespace engine {
 
 namespace {
 
+using Queue = RoutineState::Queue;
+
 std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -54,10 +56,13 @@ std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Rou
     return state;
 }
 
-void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::resume(std::shared_ptr<RoutineState> state) {
     if (state->finished || !state->handle) return;
     state->running = true;
+    state->queueAfterStep = Queue::None;
+    std::shared_ptr<RoutineState>* outer = std::exchange(stepping_, &state);
     state->handle.resume();
+    stepping_ = outer;
     state->running = false;
     if (state->handle.done()) {
         if (state->handle.promise().error) {
@@ -67,6 +72,12 @@ void RoutineScheduler::resume(const std::shared_ptr<RoutineState>& state) {
         finish(state);
     } else if (state->stopped) {
         finish(state);
+    } else if (state->queueAfterStep != Queue::None) {
+        // Nothing runs between a routine's wait and the end of its step, so
+        // queueing it here keeps the order in which the waits began.
+        auto& queue = state->queueAfterStep == Queue::Steps ? stepWaiters_ : timedWaiters_;
+        state->queueAfterStep = Queue::None;
+        queue.push_back(std::move(state));
     }
 }
 
@@ -86,10 +97,11 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
         if (it != list.end()) list.erase(it);
     }
     destroyFrame(*state);
-    auto waiters = std::move(state->waiters);
-    state->waiters.clear();
+    if (!state->waiters) return;
+    auto waiters = std::move(*state->waiters);
+    state->waiters.reset();
     for (auto& w : waiters) {
-        if (!w->finished && !w->stopped) resume(w);
+        if (!w->finished && !w->stopped) resume(std::move(w));
     }
 }
 
@@ -119,74 +131,87 @@ void RoutineScheduler::enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, 
     switch (kind) {
         case WaitAwaiter::Kind::PhysicsStep:
             state.waitSince = time_.physicsStepCount();
-            stepWaiters_.push_back(state.shared_from_this());
+            state.queueAfterStep = Queue::Steps;
             return;
         case WaitAwaiter::Kind::Frame: state.waitUntil = 0; break;
         case WaitAwaiter::Kind::GameTime: state.waitUntil = time_.gameTicks() + duration; break;
         case WaitAwaiter::Kind::RealTime: state.waitUntil = time_.realTicks() + duration; break;
     }
     state.waitSince = time_.frameCount();
-    timedWaiters_.push_back(state.shared_from_this());
+    state.queueAfterStep = Queue::Timed;
+}
+
+// One pass over a queue: every routine `isDue` says is due goes on (and, when it
+// waits again, joins the queue anew); the others keep their order ahead of the
+// waits that began during the pass. Both lists keep their capacity from pass
+// to pass.
+template <typename IsDue>
+void RoutineScheduler::pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue) {
+    passing_.swap(queue);
+    std::size_t kept = 0;
+    const std::size_t count = passing_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<RoutineState>& s = passing_[i];
+        if (s->finished) {
+            s.reset();
+        } else if (isDue(*s)) {
+            resume(std::move(s));
+        } else if (kept++ != i) {
+            passing_[kept - 1] = std::move(s);
+        }
+    }
+    passing_.resize(kept);
+    if (kept > 0) {
+        passing_.insert(passing_.end(), std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end()));
+        queue.swap(passing_);
+    }
+    passing_.clear();
 }
 
 void RoutineScheduler::resumePhysicsStepWaiters() {
     const std::uint64_t step = time_.physicsStepCount();
-    std::vector<std::shared_ptr<RoutineState>> current;
-    current.swap(stepWaiters_);
-    scratch_.clear();
-    for (auto& s : current) {
-        if (s->finished) continue;
-        if (s->waitSince < step) {
-            resume(s);
-        } else {
-            scratch_.push_back(std::move(s));
-        }
-    }
-    // Waits that began during this pass come after the ones still pending.
-    scratch_.insert(scratch_.end(), std::make_move_iterator(stepWaiters_.begin()),
-                    std::make_move_iterator(stepWaiters_.end()));
-    stepWaiters_.swap(scratch_);
-    scratch_.clear();
-    current.clear();
-    // Keep the capacity for the next pass.
-    if (scratch_.capacity() < current.capacity()) scratch_.swap(current);
+    pass(stepWaiters_, [step](const RoutineState& s) { return s.waitSince < step; });
 }
 
 void RoutineScheduler::resumeFrameAndTimeWaiters() {
     const std::uint64_t frame = time_.frameCount();
     const Ticks game = time_.gameTicks();
     const Ticks real = time_.realTicks();
-    std::vector<std::shared_ptr<RoutineState>> current;
-    current.swap(timedWaiters_);
-    scratch_.clear();
-    for (auto& s : current) {
-        if (s->finished) continue;
-        bool due = false;
-        if (s->waitSince < frame) {
-            switch (s->waitKind) {
-                case WaitAwaiter::Kind::Frame: due = true; break;
-                case WaitAwaiter::Kind::GameTime: due = game >= s->waitUntil; break;
-                case WaitAwaiter::Kind::RealTime: due = real >= s->waitUntil; break;
-                case WaitAwaiter::Kind::PhysicsStep: due = false; break;
-            }
+    pass(timedWaiters_, [frame, game, real](const RoutineState& s) {
+        if (s.waitSince >= frame) return false;
+        switch (s.waitKind) {
+            case WaitAwaiter::Kind::Frame: return true;
+            case WaitAwaiter::Kind::GameTime: return game >= s.waitUntil;
+            case WaitAwaiter::Kind::RealTime: return real >= s.waitUntil;
+            case WaitAwaiter::Kind::PhysicsStep: return false;
         }
-        if (due) {
-            resume(s);
-        } else {
-            scratch_.push_back(std::move(s));
+        return false;
+    });
+}
+
+std::shared_ptr<RoutineState> RoutineScheduler::stepping(const RoutineState& state) const {
+    // A routine waits inside its own step, which is the innermost one taking place.
+    if (stepping_ && stepping_->get() == &state) return *stepping_;
+    if (state.owner) {
+        for (const auto& s : state.owner->routines_) {
+            if (s.get() == &state) return s;
         }
     }
-    scratch_.insert(scratch_.end(), std::make_move_iterator(timedWaiters_.begin()),
-                    std::make_move_iterator(timedWaiters_.end()));
-    timedWaiters_.swap(scratch_);
-    scratch_.clear();
+    return {};
+}
+
+void RoutineScheduler::addWaiter(RoutineState& target, const RoutineState& waiter) {
+    auto shared = stepping(waiter);
+    if (!shared) return;
+    if (!target.waiters) target.waiters = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
+    target.waiters->push_back(std::move(shared));
 }
 
 bool Routine::Awaiter::await_suspend(Handle waiter) {
     RoutineState* ws = waiter.promise().state;
     auto childState = ws->scheduler->startState(*ws->owner, std::exchange(child, {}));
     if (childState->finished) return false;
-    childState->waiters.push_back(ws->shared_from_this());
+    ws->scheduler->addWaiter(*childState, *ws);
     return true;
 }
 
@@ -198,7 +223,8 @@ bool RoutineHandle::running() const {
 bool RoutineHandle::Awaiter::await_ready() const noexcept { return !target || target->finished; }
 
 bool RoutineHandle::Awaiter::await_suspend(Routine::Handle waiter) {
-    target->waiters.push_back(waiter.promise().state->shared_from_this());
+    RoutineState* ws = waiter.promise().state;
+    ws->scheduler->addWaiter(*target, *ws);
     return true;
 }
 

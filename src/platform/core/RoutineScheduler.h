@@ -31,20 +31,26 @@ public:
 
     // Called by the wait awaiters.
     void enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, Ticks duration);
+    // `waiter`, taking its step now, goes on when `target` ends.
+    void addWaiter(RoutineState& target, const RoutineState& waiter);
 
     std::size_t waitingCount() const { return stepWaiters_.size() + timedWaiters_.size(); }
     const Time& time() const { return time_; }
 
 private:
-    void resume(const std::shared_ptr<RoutineState>& state);
+    void resume(std::shared_ptr<RoutineState> state);
+    template <typename IsDue>
+    void pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue);
     void finish(const std::shared_ptr<RoutineState>& state);
     void stopMarked(std::vector<std::shared_ptr<RoutineState>>& states);
     void destroyFrame(RoutineState& state);
+    std::shared_ptr<RoutineState> stepping(const RoutineState& state) const;
 
     const Time& time_;
     std::vector<std::shared_ptr<RoutineState>> stepWaiters_;
     std::vector<std::shared_ptr<RoutineState>> timedWaiters_;
-    std::vector<std::shared_ptr<RoutineState>> scratch_;
+    std::vector<std::shared_ptr<RoutineState>> passing_; // the queue a pass walks
+    std::shared_ptr<RoutineState>* stepping_ = nullptr;  // the routine taking its step now
 };
 
 } // namespace engine

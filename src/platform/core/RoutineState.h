@@ -9,21 +9,25 @@
 namespace engine {
 
 // Book-keeping of one started routine; shared between the scheduler, the owning
-// component's list and any handles.
-struct RoutineState : std::enable_shared_from_this<RoutineState> {
+// component's list and any handles. Kept small: a frame with many waiting
+// routines walks all of them.
+struct RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
     RoutineScheduler* scheduler = nullptr;
+    Ticks waitUntil = 0;
+    std::uint64_t waitSince = 0; // frame number or physics step count at the wait
+    WaitAwaiter::Kind waitKind = WaitAwaiter::Kind::Frame;
+    // The queue the routine joins when the step it is taking ends: set by its wait.
+    enum class Queue : std::uint8_t { None, Steps, Timed };
+    Queue queueAfterStep = Queue::None;
     bool running = false;  // inside a resume right now
     bool finished = false; // ended normally, by an error, or stopped
     bool stopped = false;  // stopped by its owner or by deactivation
 
-    WaitAwaiter::Kind waitKind = WaitAwaiter::Kind::Frame;
-    Ticks waitUntil = 0;
-    std::uint64_t waitSince = 0; // frame number or physics step count at the wait
-
-    // Routines waiting for this one to end.
-    std::vector<std::shared_ptr<RoutineState>> waiters;
+    // Routines waiting for this one to end, in the order they began to wait
+    // (made with the first).
+    std::unique_ptr<std::vector<std::shared_ptr<RoutineState>>> waiters;
 };
 
 } // namespace engine
