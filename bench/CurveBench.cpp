@@ -80,6 +80,28 @@ void CurveRoutines(benchmark::State& state) {
 }
 BENCHMARK(CurveRoutines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+engine::Routine waitOneFrame() { co_await engine::nextFrame(); }
+
+// The frame in which `count` routines of one component, each waiting one frame,
+// end (a manager's timers running out together).
+double frameEndingRoutines(int count) {
+    std::vector<double> times;
+    for (int r = 0; r < 3; ++r) {
+        engine::Engine e;
+        auto* host = e.scene().createObject("host")->addComponent<Idle>();
+        for (int i = 0; i < count; ++i) host->startRoutine(waitOneFrame());
+        times.push_back(benchcurve::medianMicros(1, [&] { e.runFrame(0); }));
+        if (host->routineCount() != 0) engine::Log::error("routines left");
+    }
+    return benchcurve::median(times);
+}
+
+void CurveEndingRoutines(benchmark::State& state) {
+    benchcurve::report(state, {1000, 10000, 100000}, 3, frameEndingRoutines);
+    state.SetLabel("a frame in which 1,000, 10,000 and 100,000 routines of one component end");
+}
+BENCHMARK(CurveEndingRoutines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One 1/30 s step of ten looping systems keeping `count` particles alive in all.
 double advanceParticles(int count) {
     engine::Engine e;

@@ -96,7 +96,7 @@ engine::ScreenText* buildScene(engine::Engine& e) {
 
 // Runs and draws frames; `finish` waits for the drawing where the renderer works apart.
 void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& render, int width, int height,
-             const std::function<void()>& finish = {}) {
+             const std::function<void()>& finish = {}, const std::string& where = {}) {
     engine::ScreenText* timer = buildScene(e);
     e.runFrame(0); // the first frame rasterises every sprite and text once
     render.drawFrame(true);
@@ -114,7 +114,7 @@ void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& r
     }
     state.counters["share_of_33ms_frame"] = benchmark::Counter(share, benchmark::Counter::kAvgIterations);
     state.SetLabel(render.rendererName() + " renderer, " + std::to_string(width) + "x" + std::to_string(height) +
-                   ": 300 sprites, 20 texts, 10 particle systems of 50");
+                   ": 300 sprites, 20 texts, 10 particle systems of 50" + where);
 }
 
 void DrawFrameOffscreen(benchmark::State& state) {
@@ -165,5 +165,40 @@ void DrawFrameAccelerated(benchmark::State& state) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(DrawFrameAccelerated)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+// The same frame drawn as a window is drawn on a machine without a graphics device:
+// SDL's software renderer on the window's own surface, into which the game draws
+// directly, and shown every frame (on the display, else SDL's dummy video driver).
+void DrawFrameWindowSoftware(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const char* display = SDL_getenv("DISPLAY");
+    if (!display || !*display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no software renderer on a window");
+    } else {
+        engine::Engine e;
+        e.setHeadless(true);
+        engine::RenderSystem& render = e.system<engine::RenderSystem>();
+        render.useWindow(renderer, window);
+        measure(
+            state, e, render, width, height, [renderer] { SDL_RenderPresent(renderer); },
+            std::string(", shown on ") + SDL_GetCurrentVideoDriver());
+        render.useWindow(nullptr);
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+}
+BENCHMARK(DrawFrameWindowSoftware)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 } // namespace

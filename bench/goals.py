@@ -62,7 +62,12 @@ def main():
         drawn = counters(bench, "DrawFrameOffscreen/" + size)
         row("drawn frame %s, share of 33 ms (<= %g)" % (size.replace("/", "x"), target),
             drawn.get("share_of_33ms_frame"), target, "lower")
+    for size, target in (("1080/1920", 0.15), ("540/960", 0.07)):
+        shown = counters(bench, "DrawFrameWindowSoftware/" + size)
+        row("window drawn in software and shown %s, share of 33 ms (info: <= %g)" % (size.replace("/", "x"), target),
+            shown.get("share_of_33ms_frame"), target, "lower")
     for name, label in (("CurveComponents", "components"), ("CurveRoutines", "routines"),
+                        ("CurveEndingRoutines", "routines ending in one frame"),
                         ("CurveParticles", "particles"), ("CurveStageTemplates", "stage templates"),
                         ("CurveStageStoreTeardown", "store teardown, stage templates")):
         c = counters(bench, name)

@@ -112,14 +112,19 @@ def loaded_libraries(argv):
 
 def start_display():
     """A display for the windowed runs: $DISPLAY, else an Xvfb server of our own
-    (returned so it can be stopped), else None."""
+    (returned so it can be stopped), else None.
+
+    Our own server is told not to reset when its last client leaves: a server that
+    does makes the next client wait for the reset (about 30 ms of keymaps and
+    fonts made again), which no player's desktop does between two starts."""
     if os.environ.get("DISPLAY"):
         return os.environ["DISPLAY"], None
     xvfb = shutil.which("Xvfb")
     if not xvfb:
         return None, None
     read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
@@ -196,6 +201,7 @@ def main():
     cases.update(vs_cases)
     samples = {name: [] for name in cases}
     menu_walls = []
+    menu_walls_vs = []
     menu_floor = None
     display, server = start_display()
     try:
@@ -216,15 +222,18 @@ def main():
                       fresh_data(root, 1), "--trace", floor_trace])
             menu_floor = menu_game_time(floor_trace)
             env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-            # One data folder for all windowed runs, made by a first untimed run, as a
-            # player's is there at every start but the first.
-            data = fresh_data(root, 1)
-            windowed = [game, "--windowed", "--mute", "--seconds", str(MENU_SECONDS), "--data-dir", data]
+            # One data folder for all windowed runs of a build, made by a first untimed
+            # run, as a player's is there at every start but the first. With --vs the
+            # other build's run follows each of this one's.
+            builds = [(game, menu_walls)] + ([(args.vs, menu_walls_vs)] if args.vs else [])
+            windowed = [[program, "--windowed", "--mute", "--seconds", str(MENU_SECONDS), "--data-dir",
+                         fresh_data(root, 1)] for program, _ in builds]
             for i in range(max(1, args.runs) + 1):
-                trace = os.path.join(root, "windowed%d.jsonl" % i)
-                wall = first_menu_wall(windowed + ["--trace", trace], trace, env)
-                if i > 0 and wall is not None:
-                    menu_walls.append(wall)
+                for b, (argv, (_, walls)) in enumerate(zip(windowed, builds)):
+                    trace = os.path.join(root, "windowed%d-%d.jsonl" % (b, i))
+                    wall = first_menu_wall(argv + ["--trace", trace], trace, env)
+                    if i > 0 and wall is not None:
+                        walls.append((wall, menu_game_time(trace)))
     finally:
         if server:
             server.terminate()
@@ -264,10 +273,22 @@ def main():
             for name in game_cases(game)
         }
         result["that_help_vs_true"] = ratio("help_vs", "true")
+    def menu_figures(runs, prefix):
+        # Where the time over the floor goes: before the game's clock starts (process,
+        # window and drawing set-up), and the frames the MENU state lands after its floor.
+        walls = [wall for wall, _ in runs]
+        result[prefix + "menu_windowed_wall_s"] = statistics.median(walls)
+        result[prefix + "menu_windowed_vs_floor"] = statistics.median(walls) / menu_floor
+        result[prefix + "menu_before_clock_s"] = statistics.median(wall - game for wall, game in runs)
+        result[prefix + "menu_game_s"] = statistics.median(game for _, game in runs)
+
     if menu_walls and menu_floor:
-        result["menu_windowed_wall_s"] = statistics.median(menu_walls)
         result["menu_floor_s"] = menu_floor
-        result["menu_windowed_vs_floor"] = statistics.median(menu_walls) / menu_floor
+        menu_figures(menu_walls, "")
+        if len(menu_walls_vs) == len(menu_walls):
+            menu_figures(menu_walls_vs, "that_")
+            result["menu_windowed_this_vs_that"] = statistics.median(
+                a[0] / b[0] for a, b in zip(menu_walls, menu_walls_vs))
     print("whole process, medians of %d alternating runs" % args.runs)
     print("  %-52s %9s %9s %9s" % ("", "wall ms", "cpu ms", "peak MiB"))
     labels = {
@@ -300,6 +321,15 @@ def main():
     if "menu_windowed_vs_floor" in result:
         print("  windowed start-up to the first MENU state     %.3f s, its floor %.3f s: %.3fx" %
               (result["menu_windowed_wall_s"], result["menu_floor_s"], result["menu_windowed_vs_floor"]))
+        for prefix, label in [("", "this build's"), ("that_", "that build's")]:
+            if prefix + "menu_game_s" not in result:
+                continue
+            if prefix:
+                print("    %-43s %.3f s: %.3fx; this / that, pair by pair %.3fx" %
+                      (label, result["that_menu_windowed_wall_s"], result["that_menu_windowed_vs_floor"],
+                       result["menu_windowed_this_vs_that"]))
+            print("    %-43s %.1f ms before the game's clock, MENU at game time %.3f s" %
+                  (label + " medians:", 1000 * result[prefix + "menu_before_clock_s"], result[prefix + "menu_game_s"]))
     else:
         print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:

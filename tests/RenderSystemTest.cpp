@@ -242,8 +242,10 @@ TEST_F(RenderSystemTest, AScreenshotHoldsTheFrameDrawnAtItsTime) {
     EXPECT_EQ(png->h, 96);
     Uint8 r = 0, g = 0, b = 0, a = 0;
     SDL_LockSurface(png);
-    const Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(png->pixels) + 48 * png->pitch +
-                                                          27 * png->format->BytesPerPixel);
+    // The file may load as three bytes a pixel: read just the pixel's own bytes.
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(png->pixels) + 48 * png->pitch + 27 * png->format->BytesPerPixel,
+                png->format->BytesPerPixel);
     SDL_GetRGBA(value, png->format, &r, &g, &b, &a);
     SDL_UnlockSurface(png);
     SDL_FreeSurface(png);

@@ -327,6 +327,46 @@ TEST_F(RoutineTest, StopEndsOneRoutineAndStartingOnAnInactiveObjectIsRefused) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+Routine endAfterOneFrameOrNever(bool ends) {
+    do {
+        co_await engine::nextFrame();
+    } while (!ends);
+}
+
+Routine noteWhenEnded(engine::RoutineHandle handle, std::vector<int>& log, int index) {
+    co_await handle;
+    log.push_back(index);
+}
+
+// A component whose routines end one by one, in any order, still counts the
+// ones running and stops the rest in the order they started.
+TEST_F(RoutineTest, RoutinesEndingOutOfOrderLeaveTheCountAndTheStoppingOrderRight) {
+    std::vector<engine::RoutineHandle> handles;
+    for (int i = 0; i < 40; ++i) handles.push_back(host->startRoutine(endAfterOneFrameOrNever(i % 2 == 0)));
+    runFrames(1);
+    EXPECT_EQ(host->routineCount(), 20u);
+    host->stopRoutine(handles[1]);
+    host->stopRoutine(handles[3]);
+    EXPECT_EQ(host->routineCount(), 18u);
+
+    auto* watcher = scene().createObject("watcher")->addComponent<Host>();
+    std::vector<int> ended;
+    for (int i = 39; i >= 5; i -= 2) watcher->startRoutine(noteWhenEnded(handles[i], ended, i));
+    host->stopAllRoutines();
+    std::vector<int> expected;
+    for (int i = 5; i < 40; i += 2) expected.push_back(i);
+    EXPECT_EQ(ended, expected);
+    EXPECT_EQ(host->routineCount(), 0u);
+
+    int count = 0;
+    auto again = host->startRoutine(loopForever(count));
+    runFrames(2);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(host->routineCount(), 1u);
+    host->stopRoutine(again);
+    EXPECT_EQ(host->routineCount(), 0u);
+}
+
 TEST_F(RoutineTest, DestroyingTheOwnerEndsItsRoutinesAtTheEndOfTheFrame) {
     int count = 0;
     auto handle = host->startRoutine(loopForever(count));

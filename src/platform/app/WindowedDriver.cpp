@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/app/GraphicsDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -14,6 +15,15 @@
 #include "platform/render/RenderSystem.h"
 
 namespace engine {
+
+namespace {
+
+bool hintGiven(const char* name) {
+    const char* value = SDL_GetHint(name);
+    return value && *value;
+}
+
+} // namespace
 
 WindowedDriver::WindowedDriver(Engine& engine, Settings settings) : engine_(engine), settings_(std::move(settings)) {}
 
@@ -79,8 +89,22 @@ bool WindowedDriver::open(std::string& error) {
     placement_.height = settings_.height;
     placement_.fullScreen = settings_.fullscreen;
     notePlacement();
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Without a graphics device the game draws the window itself, on the window's own
+    // surface, rather than have OpenGL drawn on the processor (see GraphicsDevice).
+    // A renderer or window surface named in SDL's own settings (SDL_RENDER_DRIVER,
+    // SDL_FRAMEBUFFER_ACCELERATION, from the environment as a rule) is SDL's to pick.
+    const bool chosen = hintGiven(SDL_HINT_RENDER_DRIVER) || hintGiven(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const bool software = !chosen && !GraphicsDevice::present();
+    if (software) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        // A video driver without a surface of its own (Wayland) draws through a renderer after all.
+        if (!renderer_) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+    if (!renderer_) {
+        renderer_ = SDL_CreateRenderer(
+            window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) {
         error = std::string("sunnyside: cannot draw in the window (") + SDL_GetError() + ")";
@@ -88,10 +112,13 @@ bool WindowedDriver::open(std::string& error) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
+    // SDL's software renderer names vsync but never waits for it: the frame loop paces itself.
+    const bool drawnInSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     Log::info(std::string("Drawing with the ") + info.name + " renderer" +
-              ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " (vsync)" : ""));
+              ((info.flags & SDL_RENDERER_PRESENTVSYNC) && !drawnInSoftware ? " (vsync)" : "") +
+              (software && drawnInSoftware ? " (no graphics device)" : ""));
     translator_ = std::make_unique<SdlInputTranslator>(engine_.system<Input>());
-    engine_.system<RenderSystem>().useWindow(renderer_);
+    engine_.system<RenderSystem>().useWindow(renderer_, window_);
     syncSizes();
     return true;
 }

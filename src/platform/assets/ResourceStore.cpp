@@ -110,13 +110,15 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
     if (!name.empty() && name.back() != '/') name += '/';
     name.append(path);
     const std::size_t stem = name.size();
+    // A name with no folder part (a store rooted at "") is only looked for on the disk.
     const std::size_t slash = name.rfind('/');
-    const FolderListing& folder = listingOf(std::string_view(name).substr(0, slash));
+    const FolderListing* folder =
+        slash == std::string::npos ? nullptr : &listingOf(std::string_view(name).substr(0, slash));
     for (const char* ext : extensionsOf(kind)) {
         name.resize(stem);
         name.append(ext);
         struct stat info {};
-        if ((folder.read && folder.files.contains(std::string_view(name).substr(slash + 1))) ||
+        if ((folder && folder->read && folder->files.contains(std::string_view(name).substr(slash + 1))) ||
             (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
             fs::path file(std::move(name));
             files_.emplace(std::move(key), file);

@@ -12,6 +12,7 @@ Component::~Component() {
     // Normally the scene has stopped every routine before a component goes;
     // this only matters for components that never reached a scene.
     for (auto& s : routines_) {
+        if (!s) continue;
         s->owner = nullptr;
         s->finished = true;
         if (s->handle && !s->running) {

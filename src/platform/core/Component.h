@@ -68,7 +68,7 @@ public:
     RoutineHandle startRoutine(Routine routine);
     void stopRoutine(const RoutineHandle& handle);
     void stopAllRoutines();
-    std::size_t routineCount() const { return routines_.size(); }
+    std::size_t routineCount() const { return routines_.size() - endedRoutines_; }
 
     template <class T = Component>
     Ref<T> ref() {
@@ -151,7 +151,10 @@ private:
     bool destroyed_ = false;
     bool pendingBatch_ = false; // attached inside an open batch, not woken yet
     std::uint8_t frameSteps_ = AllFrameSteps;
-    std::vector<std::shared_ptr<RoutineState>> routines_;
+    // In the order they started; an ended one leaves an empty place (counted in
+    // endedRoutines_) until the list is closed up, so ending one costs no search.
+    std::vector<RoutinePtr> routines_;
+    std::size_t endedRoutines_ = 0;
 };
 
 } // namespace engine

@@ -65,26 +65,54 @@ private:
     Handle handle_;
 };
 
+// A counted reference to the book-keeping of a started routine, which lives as
+// long as one is held (the scheduler's queues, its owner's list, handles, routines
+// waiting on it). Main thread only, like the routines themselves.
+class RoutinePtr {
+public:
+    RoutinePtr() = default;
+    explicit RoutinePtr(RoutineState* state);
+    RoutinePtr(const RoutinePtr& other) : RoutinePtr(other.state_) {}
+    RoutinePtr(RoutinePtr&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    RoutinePtr& operator=(RoutinePtr other) noexcept {
+        std::swap(state_, other.state_);
+        return *this;
+    }
+    ~RoutinePtr() {
+        if (state_) release();
+    }
+    RoutineState* get() const { return state_; }
+    RoutineState* operator->() const { return state_; }
+    RoutineState& operator*() const { return *state_; }
+    explicit operator bool() const { return state_ != nullptr; }
+    void reset() { RoutinePtr().swap(*this); }
+    void swap(RoutinePtr& other) noexcept { std::swap(state_, other.state_); }
+
+private:
+    void release();
+    RoutineState* state_ = nullptr;
+};
+
 // A started routine. Reads as not running once it has ended or was stopped.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<RoutineState> state) : state_(std::move(state)) {}
+    explicit RoutineHandle(RoutinePtr state) : state_(std::move(state)) {}
     bool running() const;
     explicit operator bool() const { return running(); }
-    const std::weak_ptr<RoutineState>& state() const { return state_; }
+    const RoutinePtr& state() const { return state_; }
 
     struct Awaiter {
-        std::shared_ptr<RoutineState> target;
+        RoutinePtr target;
         bool await_ready() const noexcept;
         bool await_suspend(Routine::Handle waiter);
         void await_resume() const noexcept {}
     };
     // Waits until this routine ends (at once if it already has).
-    Awaiter operator co_await() const { return Awaiter{state_.lock()}; }
+    Awaiter operator co_await() const { return Awaiter{state_}; }
 
 private:
-    std::weak_ptr<RoutineState> state_;
+    RoutinePtr state_;
 };
 
 // Waits. Each is used as `co_await engine::nextFrame();` inside a routine.

@@ -28,7 +28,10 @@ std::string describe(const std::exception_ptr& error) {
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto* list : {&stepWaiters_, &timedWaiters_}) {
-        for (auto& s : *list) destroyFrame(*s);
+        for (auto& s : *list) {
+            s->finished = true;
+            destroyFrame(*s);
+        }
         list->clear();
     }
 }
@@ -39,8 +42,8 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     return RoutineHandle(startState(owner, h));
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Routine::Handle handle) {
-    auto state = std::make_shared<RoutineState>();
+RoutinePtr RoutineScheduler::startState(Component& owner, Routine::Handle handle) {
+    RoutinePtr state(new RoutineState);
     state->handle = handle;
     state->owner = &owner;
     state->scheduler = this;
@@ -51,18 +54,17 @@ std::shared_ptr<RoutineState> RoutineScheduler::startState(Component& owner, Rou
         finish(state);
         return state;
     }
+    state->ownerSlot = static_cast<std::uint32_t>(owner.routines_.size());
     owner.routines_.push_back(state);
     resume(state);
     return state;
 }
 
-void RoutineScheduler::resume(std::shared_ptr<RoutineState> state) {
+void RoutineScheduler::resume(RoutinePtr state) {
     if (state->finished || !state->handle) return;
     state->running = true;
     state->queueAfterStep = Queue::None;
-    std::shared_ptr<RoutineState>* outer = std::exchange(stepping_, &state);
     state->handle.resume();
-    stepping_ = outer;
     state->running = false;
     if (state->handle.done()) {
         if (state->handle.promise().error) {
@@ -88,14 +90,28 @@ void RoutineScheduler::destroyFrame(RoutineState& state) {
     }
 }
 
-void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::dropFromOwner(Component& owner, const RoutineState& state) {
+    auto& list = owner.routines_;
+    // Not there when the list was taken to stop them all.
+    if (state.ownerSlot >= list.size() || list[state.ownerSlot].get() != &state) return;
+    list[state.ownerSlot].reset();
+    ++owner.endedRoutines_;
+    while (!list.empty() && !list.back()) {
+        list.pop_back();
+        --owner.endedRoutines_;
+    }
+    // Closed up once most places are empty: the list stays within twice the routines running.
+    if (owner.endedRoutines_ > 8 && owner.endedRoutines_ * 2 > list.size()) {
+        std::erase_if(list, [](const RoutinePtr& s) { return !s; });
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->ownerSlot = static_cast<std::uint32_t>(i);
+        owner.endedRoutines_ = 0;
+    }
+}
+
+void RoutineScheduler::finish(const RoutinePtr& state) {
     if (state->finished) return;
     state->finished = true;
-    if (state->owner) {
-        auto& list = state->owner->routines_;
-        auto it = std::find(list.begin(), list.end(), state);
-        if (it != list.end()) list.erase(it);
-    }
+    if (state->owner) dropFromOwner(*state->owner, *state);
     destroyFrame(*state);
     if (!state->waiters) return;
     auto waiters = std::move(*state->waiters);
@@ -105,10 +121,12 @@ void RoutineScheduler::finish(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-void RoutineScheduler::stopMarked(std::vector<std::shared_ptr<RoutineState>>& states) {
-    for (auto& s : states) s->stopped = true;
+void RoutineScheduler::stopMarked(std::vector<RoutinePtr>& states) {
     for (auto& s : states) {
-        if (!s->running) finish(s);
+        if (s) s->stopped = true;
+    }
+    for (auto& s : states) {
+        if (s && !s->running) finish(s);
     }
 }
 
@@ -116,13 +134,14 @@ void RoutineScheduler::stopAll(Component& owner) {
     if (owner.routines_.empty()) return;
     auto list = std::move(owner.routines_);
     owner.routines_.clear();
+    owner.endedRoutines_ = 0;
     stopMarked(list);
 }
 
 void RoutineScheduler::stop(const RoutineHandle& handle) {
-    auto state = handle.state().lock();
+    const RoutinePtr& state = handle.state();
     if (!state || state->finished) return;
-    std::vector<std::shared_ptr<RoutineState>> one{state};
+    std::vector<RoutinePtr> one{state};
     stopMarked(one);
 }
 
@@ -146,12 +165,12 @@ void RoutineScheduler::enqueueWait(RoutineState& state, WaitAwaiter::Kind kind, 
 // waits that began during the pass. Both lists keep their capacity from pass
 // to pass.
 template <typename IsDue>
-void RoutineScheduler::pass(std::vector<std::shared_ptr<RoutineState>>& queue, const IsDue& isDue) {
+void RoutineScheduler::pass(std::vector<RoutinePtr>& queue, const IsDue& isDue) {
     passing_.swap(queue);
     std::size_t kept = 0;
     const std::size_t count = passing_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineState>& s = passing_[i];
+        RoutinePtr& s = passing_[i];
         if (s->finished) {
             s.reset();
         } else if (isDue(*s)) {
@@ -189,22 +208,9 @@ void RoutineScheduler::resumeFrameAndTimeWaiters() {
     });
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::stepping(const RoutineState& state) const {
-    // A routine waits inside its own step, which is the innermost one taking place.
-    if (stepping_ && stepping_->get() == &state) return *stepping_;
-    if (state.owner) {
-        for (const auto& s : state.owner->routines_) {
-            if (s.get() == &state) return s;
-        }
-    }
-    return {};
-}
-
-void RoutineScheduler::addWaiter(RoutineState& target, const RoutineState& waiter) {
-    auto shared = stepping(waiter);
-    if (!shared) return;
-    if (!target.waiters) target.waiters = std::make_unique<std::vector<std::shared_ptr<RoutineState>>>();
-    target.waiters->push_back(std::move(shared));
+void RoutineScheduler::addWaiter(RoutineState& target, RoutineState& waiter) {
+    if (!target.waiters) target.waiters = std::make_unique<std::vector<RoutinePtr>>();
+    target.waiters->push_back(RoutinePtr(&waiter));
 }
 
 bool Routine::Awaiter::await_suspend(Handle waiter) {
@@ -215,10 +221,15 @@ bool Routine::Awaiter::await_suspend(Handle waiter) {
     return true;
 }
 
-bool RoutineHandle::running() const {
-    auto s = state_.lock();
-    return s && !s->finished;
+RoutinePtr::RoutinePtr(RoutineState* state) : state_(state) {
+    if (state_) ++state_->refs;
 }
+
+void RoutinePtr::release() {
+    if (--state_->refs == 0) delete state_;
+}
+
+bool RoutineHandle::running() const { return state_ && !state_->finished; }
 
 bool RoutineHandle::Awaiter::await_ready() const noexcept { return !target || target->finished; }
 

@@ -8,9 +8,9 @@
 
 namespace engine {
 
-// Book-keeping of one started routine; shared between the scheduler, the owning
-// component's list and any handles. Kept small: a frame with many waiting
-// routines walks all of them.
+// Book-keeping of one started routine; shared (through RoutinePtr) between the
+// scheduler, the owning component's list and any handles. Kept small: a frame
+// with many waiting routines walks all of them.
 struct RoutineState {
     Routine::Handle handle;
     Component* owner = nullptr;
@@ -21,13 +21,15 @@ struct RoutineState {
     // The queue the routine joins when the step it is taking ends: set by its wait.
     enum class Queue : std::uint8_t { None, Steps, Timed };
     Queue queueAfterStep = Queue::None;
-    bool running = false;  // inside a resume right now
-    bool finished = false; // ended normally, by an error, or stopped
-    bool stopped = false;  // stopped by its owner or by deactivation
+    std::uint32_t refs = 0;      // RoutinePtrs held
+    std::uint32_t ownerSlot = 0; // its place in the owner's list of routines
+    bool running = false;        // inside a resume right now
+    bool finished = false;       // ended normally, by an error, or stopped
+    bool stopped = false;        // stopped by its owner or by deactivation
 
     // Routines waiting for this one to end, in the order they began to wait
     // (made with the first).
-    std::unique_ptr<std::vector<std::shared_ptr<RoutineState>>> waiters;
+    std::unique_ptr<std::vector<RoutinePtr>> waiters;
 };
 
 } // namespace engine

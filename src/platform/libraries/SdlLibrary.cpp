@@ -67,6 +67,8 @@ int SDL_SetError(const char* fmt, ...) {
 }
 
 SUNNYSIDE_SDL(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE)
+SUNNYSIDE_SDL(const char*, SDL_GetHint, (const char* name), (name), nullptr)
+SUNNYSIDE_SDL(SDL_bool, SDL_ResetHint, (const char* name), (name), SDL_FALSE)
 
 // Start-up, time.
 SUNNYSIDE_SDL(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
@@ -97,6 +99,7 @@ SUNNYSIDE_SDL(void, SDL_DestroyWindow, (SDL_Window * window), (window), void())
 SUNNYSIDE_SDL(Uint32, SDL_GetWindowFlags, (SDL_Window * window), (window), 0)
 SUNNYSIDE_SDL(void, SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y), void())
 SUNNYSIDE_SDL(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h), void())
+SUNNYSIDE_SDL(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window), nullptr)
 SUNNYSIDE_SDL(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags), -1)
 SUNNYSIDE_SDL(void, SDL_SetWindowMinimumSize, (SDL_Window * window, int w, int h), (window, w, h), void())
 SUNNYSIDE_SDL(int, SDL_GetNumVideoDisplays, (void), (), -1)

@@ -38,10 +38,13 @@ RenderSystem::~RenderSystem() {
     offscreen_.reset();
 }
 
-void RenderSystem::useWindow(SDL_Renderer* renderer) {
+void RenderSystem::useWindow(SDL_Renderer* renderer, SDL_Window* window) {
     offscreen_.reset();
     windowTextures_ = renderer ? std::make_unique<TextureCache>(renderer) : nullptr;
     renderer_ = renderer;
+    SDL_RendererInfo info{};
+    const bool software = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    window_ = software ? window : nullptr;
     textures_ = windowTextures_.get();
     drawEveryFrame_ = true;
     refreshSize();
@@ -54,6 +57,7 @@ bool RenderSystem::useOffscreen(int width, int height, std::string& error) {
         return false;
     }
     windowTextures_.reset();
+    window_ = nullptr;
     offscreen_ = std::move(target);
     renderer_ = offscreen_->renderer();
     textures_ = &offscreen_->textures();
@@ -83,6 +87,20 @@ void RenderSystem::refreshSize() {
     outputH_ = h;
     picture_ = Letterbox::fit(w, h);
     engine_.system<Input>().setScreenSize(static_cast<int>(picture_.w), static_cast<int>(picture_.h));
+}
+
+SDL_Surface* RenderSystem::frameSurface() const {
+    if (offscreen_) return offscreen_->surface();
+    if (!window_) return nullptr;
+    // The surface SDL's software renderer draws into (made anew when the window's
+    // size changes); the drawing writes ARGB words, which a window's 32-bit
+    // surface with or without alpha holds the same way.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != outputW_ || surface->h != outputH_) return nullptr;
+    const SDL_PixelFormat& f = *surface->format;
+    const bool argb = f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000u && f.Gmask == 0x0000ff00u &&
+                      f.Bmask == 0x000000ffu && (f.Amask == 0 || f.Amask == 0xff000000u);
+    return argb ? surface : nullptr;
 }
 
 void RenderSystem::beginFrame() { refreshSize(); }
@@ -143,9 +161,9 @@ void RenderSystem::drawFrame(bool exact) {
     const Color bg = camera ? camera->backgroundColor : Color{250.0f / 255.0f, 236.0f / 255.0f, 200.0f / 255.0f, 1.0f};
 
     RenderContext context(renderer_, *textures_, picture_, camera);
-    if (offscreen_) {
+    if (SDL_Surface* target = frameSurface()) {
         // Left to the first drawing, which is mostly a full-screen backdrop copied over it.
-        context.setTargetSurface(offscreen_->surface());
+        context.setTargetSurface(target);
         context.deferFill(clip.x, clip.y, clip.w, clip.h, bg);
     } else {
         SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
@@ -168,7 +186,7 @@ void RenderSystem::drawBackdrop(const Camera& camera) {
     const int ph = static_cast<int>(std::round(static_cast<float>(source->height()) * s));
     const PixelRect whole{0, 0, ow, oh};
     RenderContext context(renderer_, *textures_, whole, &camera);
-    if (offscreen_) context.setTargetSurface(offscreen_->surface());
+    context.setTargetSurface(frameSurface());
     const TextureCache::Image image = textures_->sprite(*source, pw, ph);
     const PixelRect dst{std::round((ow - static_cast<float>(pw)) * 0.5f),
                         std::round((oh - static_cast<float>(ph)) * 0.5f), static_cast<float>(pw),

@@ -9,6 +9,8 @@
 #include "platform/render/RenderContext.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
 
 namespace engine {
 
@@ -24,6 +26,8 @@ class TextureCache;
 //
 // It draws into a window's renderer, or off-screen (SDL's software renderer, no
 // display needed): headless runs draw only the frames a screenshot asks for.
+// SDL's software renderer on a window draws straight into the window's surface
+// as it does off-screen, so a windowed frame has the pixels of the headless one.
 // A screenshot is the frame drawn at a given time: the first frame whose real
 // (unscaled) time reaches it, written as PNG of the whole output.
 //
@@ -42,8 +46,9 @@ public:
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // Draws every frame into `renderer` (not owned; must outlive this system or be replaced).
-    void useWindow(SDL_Renderer* renderer);
+    // Draws every frame into `renderer` (not owned; must outlive this system or be
+    // replaced), SDL's renderer on `window` (which may be left out).
+    void useWindow(SDL_Renderer* renderer, SDL_Window* window = nullptr);
     // Draws into a picture in memory of `width` × `height` pixels; false with the reason.
     bool useOffscreen(int width, int height, std::string& error);
     bool hasTarget() const { return renderer_ != nullptr; }
@@ -73,6 +78,9 @@ public:
 
 private:
     void refreshSize();
+    // The pixels this frame is drawn into, when the drawing may write them itself:
+    // the off-screen picture, or the window's surface under the software renderer.
+    SDL_Surface* frameSurface() const;
     bool writeScreenshot(std::string& error);
     // The camera's backdrop across the whole output (seen in the bars).
     void drawBackdrop(const Camera& camera);
@@ -82,6 +90,7 @@ private:
 
     Engine& engine_;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Window* window_ = nullptr; // set when the software renderer draws into it
     TextureCache* textures_ = nullptr;
     std::unique_ptr<TextureCache> windowTextures_;
     std::unique_ptr<OffscreenTarget> offscreen_;

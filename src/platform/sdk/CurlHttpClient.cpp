@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
@@ -134,15 +135,13 @@ void CurlHttpClient::perform(Request& request) {
 }
 
 void CurlHttpClient::beginFrame() {
+    // Most frames have no answer: they take the lock once and make nothing.
+    std::vector<Request*> answered;
     {
-        // Most frames have no answer: nothing to make (an empty deque allocates).
         std::lock_guard lock(mutex_);
         if (answered_.empty()) return;
-    }
-    std::deque<Request*> answered;
-    {
-        std::lock_guard lock(mutex_);
-        answered.swap(answered_);
+        answered.assign(answered_.begin(), answered_.end());
+        answered_.clear();
     }
     for (Request* r : answered) {
         const Response& resp = r->response;
