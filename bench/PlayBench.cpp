@@ -20,6 +20,7 @@
 #include "flow/StageManager.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/assets/Template.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -44,6 +45,8 @@ struct Game {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "sunnyside-play-bench";
     std::unique_ptr<engine::SettingsStore> settings = engine::SettingsStore::openInMemory();
     engine::Engine engine;
+    // As in a headless run of the game: sounds play on the clock, silently.
+    engine::AudioSystem audio{engine, engine::AudioSystem::Output::Silent};
     engine::PhysicsWorld physics{engine};
     std::unique_ptr<engine::ResourceStore> store;
     std::unique_ptr<engine::LocalServices> services;
@@ -146,11 +149,16 @@ void PlayFrameWith60BonusEggsDrawn(benchmark::State& state) { run(state, true); 
 BENCHMARK(PlayFrameWith60BonusEggs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameWith60BonusEggsDrawn)->Unit(benchmark::kMicrosecond);
 
+// The measured frames of the play benchmarks go through here alone, so a
+// profiler can select exactly them
+// (valgrind --tool=callgrind --toggle-collect='*playMeasuredFrame*').
+[[gnu::noinline]] void playMeasuredFrame(Game& game) { game.engine.runFrame(kFrame); }
+
 // A frame of play on the first stage started at once (as --stage 1 does), no
 // bonus eggs: the player drops the egg as the stage's kept script does, and the
-// frames of its fall, its bounces and its rolling are measured; after 4 s of
-// play (before the win) the game is made again. x_real_time: game seconds
-// played per second of frames.
+// frames of its fall, its bounces, its rolling and the win (about 3.9 s after
+// the drop) are measured; after 4 s of play the game is made again.
+// x_real_time: game seconds played per second of frames.
 struct FirstStagePlay {
     std::unique_ptr<Game> game;
     int played = 0;
@@ -178,7 +186,7 @@ void PlayFrameFirstStage(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        play.game->engine.runFrame(kFrame);
+        playMeasuredFrame(*play.game);
         if (++play.played < 120) continue;
         state.PauseTiming();
         if (!play.restart()) state.SkipWithError("the first stage could not be played again");
@@ -264,7 +272,6 @@ BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 // thrown), the game made again for every 60, so the eggs are in flight as in the
 // curve rather than resting in the buckets. The frames are played by
 // playMeasuredFrame alone, which a profiler can select.
-[[gnu::noinline]] void playMeasuredFrame(Game& game) { game.engine.runFrame(kFrame); }
 
 void PlayFrameInBonusField(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

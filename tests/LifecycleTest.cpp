@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "EngineTestSupport.h"
@@ -190,6 +191,97 @@ TEST_F(LifecycleTest, ReparentingKeepsWorldOrLocalPlacement) {
     parent->setPosition({0, 0, 0});
     EXPECT_NE(keepLocal->placementVersion(), before);
     EXPECT_NEAR(keepLocal->position().y, 2, 1e-4);
+}
+
+// A part whose on-destroy does more work in the scene.
+class Leaver : public engine::Component {
+public:
+    std::function<void(Leaver&)> onLeave;
+    void onDestroy() override {
+        if (onLeave) onLeave(*this);
+    }
+};
+
+// Whatever on-destroy makes while its tree goes is torn down with it, so the scene
+// never lists a component whose object has been freed (the frame loop would call it).
+TEST_F(LifecycleTest, PartsMadeByOnDestroyGoWithTheScene) {
+    struct Case {
+        const char* name;
+        bool atShutdown; // the whole scene (else one destroyed object, at the end of a frame)
+        std::function<void(engine::Scene&, SceneObject& earlier, Leaver&, Journal&)> leave;
+        bool wakes; // made on an object still active, the part wakes before it goes
+    };
+    const Case cases[] = {
+        {"a new object", true,
+         [](engine::Scene& s, SceneObject&, Leaver&, Journal& j) {
+             s.createObject("new")->addComponent<Probe>(&j, "n");
+         },
+         true},
+        {"a child of the dying object", true,
+         [](engine::Scene& s, SceneObject&, Leaver& l, Journal& j) {
+             s.createObject("child", &l.object())->addComponent<Probe>(&j, "n");
+         },
+         true},
+        {"a part of an object already torn down", true,
+         [](engine::Scene&, SceneObject& earlier, Leaver&, Journal& j) { earlier.addComponent<Probe>(&j, "n"); },
+         false},
+        {"a child of an object destroyed in play", false,
+         [](engine::Scene& s, SceneObject&, Leaver& l, Journal& j) {
+             s.createObject("child", &l.object())->addComponent<Probe>(&j, "n");
+         },
+         true},
+        {"a part of a child already torn down in play", false,
+         [](engine::Scene&, SceneObject&, Leaver& l, Journal& j) { l.object().child(0)->addComponent<Probe>(&j, "n"); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine e;
+        Journal j;
+        engine::Scene& s = e.scene();
+        SceneObject* earlier = s.createObject("earlier");
+        SceneObject* dying = s.createObject("dying");
+        s.createObject("kid", dying);
+        auto* leaver = dying->addComponent<Leaver>();
+        leaver->onLeave = [&](Leaver& l) { c.leave(s, *earlier, l, j); };
+        e.runFrame(kFrame30);
+        if (c.atShutdown) {
+            s.destroyAll();
+            EXPECT_TRUE(s.roots().empty());
+        } else {
+            s.destroy(dying);
+            e.runFrame(kFrame30);
+            ASSERT_EQ(s.roots().size(), 1u);
+        }
+        EXPECT_TRUE(s.components().empty());
+        EXPECT_EQ(j, (c.wakes ? Journal{"n:awake", "n:enable", "n:disable", "n:destroy"} : Journal{}));
+        // Another frame and the shutdown find nothing freed in the scene's lists.
+        e.runFrame(kFrame30);
+        s.destroyAll();
+    }
+}
+
+// A dormant scene (the templates of a resource store) is freed tree by tree: nothing
+// in it runs, nothing stays listed and references into it read as gone.
+TEST_F(LifecycleTest, TakingDownADormantSceneRunsNothingAndLeavesNothingListed) {
+    engine::Scene dormant(engine, true);
+    std::vector<engine::Ref<SceneObject>> objects;
+    std::vector<engine::Ref<Probe>> parts;
+    for (const char* name : {"a", "b"}) {
+        SceneObject* root = dormant.createObject(name);
+        SceneObject* kid = dormant.createObject("kid", root);
+        for (SceneObject* o : {root, kid}) {
+            objects.push_back(o->ref());
+            parts.push_back(o->addComponent<Probe>(&journal, name)->ref<Probe>());
+        }
+    }
+    dormant.destroy(objects[2].get()); // one tree already on its way out
+    dormant.destroyAll();
+    EXPECT_TRUE(dormant.roots().empty());
+    EXPECT_TRUE(dormant.components().empty());
+    EXPECT_TRUE(journal.empty());
+    for (const auto& o : objects) EXPECT_FALSE(o);
+    for (const auto& p : parts) EXPECT_FALSE(p);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Bodies and shapes: freezing, rescaling, moves made by code, fast bodies,
 // repeatable runs, taps on shapes and physics components read from templates.
 
+#include <box2d/b2_world.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -331,6 +332,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TunnelCase{"StaticWallNotContinuousWithCompanion", engine::BodyType::Static, false, false, false,
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The simulation's own profile timer reads no clock: a bullet stopped by a
+// wall (time-of-impact searches, the solver, the whole step) leaves the world's
+// profile at zero over many steps, as it would not with the clock read.
+TEST_F(PhysicsBodyTest, TheSimulationReadsNoClockWhileItSteps) {
+    SceneObject* wallObject = object("Wall", {5, 0});
+    wallObject->addComponent<BoxCollider>(Vec2{0.1f, 4});
+    Rigidbody& rb = body(ball("Egg", {0, 0}, 0.05f));
+    rb.setGravityScale(0);
+    rb.setBullet(true);
+    rb.setVelocity({150, 0});
+    float timed = 0;
+    for (int i = 0; i < 200; ++i) {
+        steps(1);
+        const b2Profile& p = physics.nativeWorld().GetProfile();
+        timed +=
+            p.step + p.collide + p.solve + p.solveInit + p.solveVelocity + p.solvePosition + p.broadphase + p.solveTOI;
+    }
+    EXPECT_LT(rb.position().x, 5.0f); // the search for the impact ran
+    EXPECT_EQ(timed, 0.0f);
+}
 
 // ---------------------------------------------------------------------------
 // Repeatable runs and the bare simulation

@@ -35,12 +35,12 @@ engine::Vec3 MagnetWorld::CalculateGilbertForce(const Magnet& magnet1, const Mag
     return unit(r, kShortestDistance) * s;
 }
 
-bool MagnetWorld::forceOn(int i, engine::Vec3& force) const {
-    const auto& magnets = GameManager::Instance()->magnets;
+bool MagnetWorld::forceOn(const GameManager& gm, int i, engine::Vec3& force) const {
+    const auto& magnets = gm.magnets;
     const Magnet* m1 = magnets[i].get();
     if (!m1 || !m1->isMagnetActive || !m1->RigidBody || !m1->object().compareTag("Player")) return false;
 
-    const int count = std::min(GameManager::Instance()->magnetLength, static_cast<int>(magnets.size()));
+    const int count = std::min(gm.magnetLength, static_cast<int>(magnets.size()));
     engine::Vec3 f{0, 0, 0};
     int c = 0;
     for (int j = 0; j < count; ++j) {
@@ -63,7 +63,7 @@ void MagnetWorld::fixedUpdate() {
     const int count = std::min(gm->magnetLength, static_cast<int>(gm->magnets.size()));
     for (int i = 0; i < count; ++i) {
         engine::Vec3 f;
-        if (!forceOn(i, f)) continue;
+        if (!forceOn(*gm, i, f)) continue;
         const Magnet& m1 = *gm->magnets[i];
         // At the magnet, so an off-centre magnet also turns the egg.
         m1.RigidBody->addForceAtPosition({f.x, f.y}, m1.object().position().xy());

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
+class GameManager;
 class Magnet;
 
 // The force solver of the magnet worlds. Every physics step each active magnet
@@ -29,6 +30,7 @@ public:
     engine::Vec3 CalculateGilbertForce(const Magnet& magnet1, const Magnet& magnet2) const;
 
 private:
-    // The force on the list's entry i this step; false when the entry is not moved.
-    bool forceOn(int i, engine::Vec3& force) const;
+    // The force on entry i of the game manager's magnets this step; false when
+    // the entry is not moved.
+    bool forceOn(const GameManager& gm, int i, engine::Vec3& force) const;
 };

@@ -1,5 +1,6 @@
 #include "platform/animation/Animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/animation/AnimationSystem.h"
@@ -130,6 +131,10 @@ void Animation::advance(float gameDt, float realDt) {
 }
 
 bool Animation::fire(const AnimationState& state, double from, double to) {
+    // Most frames pass no event: nothing to copy.
+    if (std::none_of(state.events.begin(), state.events.end(),
+                     [from, to](const AnimationState::Event& e) { return !(e.time <= from || e.time > to); }))
+        return true;
     const std::uint64_t pass = playCount_;
     // Events copy what they need: an event may change the states list or the object.
     const std::vector<AnimationState::Event> events = state.events;

@@ -59,11 +59,19 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
-inline Vec2 rotateDegrees(Vec2 v, float degrees) {
+// The cosine and sine of an angle in degrees, for turning many vectors by it.
+struct CosSin {
+    float c = 1, s = 0;
+};
+
+inline CosSin cosSinDegrees(float degrees) {
     float r = degrees * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+    return {std::cos(r), std::sin(r)};
 }
+
+inline Vec2 rotateBy(Vec2 v, CosSin t) { return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c}; }
+
+inline Vec2 rotateDegrees(Vec2 v, float degrees) { return rotateBy(v, cosSinDegrees(degrees)); }
 
 // The signed difference b - a in degrees, in (-180, 180].
 inline float deltaAngle(float a, float b) {

@@ -135,22 +135,29 @@ void Scene::teardownComponent(Component* c) {
 }
 
 void Scene::teardown(SceneObject* object) {
+    // On-disable and on-destroy may add parts or children to the dying tree; while
+    // they do, the tree is walked again, so no component freed with it stays listed.
     std::vector<SceneObject*> all;
-    std::vector<SceneObject*> stack{object};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        all.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
-    }
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        SceneObject* o = *it;
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            auto c = o->components_[i];
-            teardownComponent(c.get());
+    std::vector<SceneObject*> stack;
+    for (std::uint64_t registered = 0; registered != nextOrder_;) {
+        registered = nextOrder_;
+        all.clear();
+        stack.assign(1, object);
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            all.push_back(o);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
         }
-        o->destroyed_ = true;
-        o->activeInHierarchy_ = false;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            SceneObject* o = *it;
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                auto c = o->components_[i];
+                teardownComponent(c.get());
+            }
+            o->destroyed_ = true;
+            o->activeInHierarchy_ = false;
+        }
     }
 }
 
@@ -191,9 +198,35 @@ void Scene::flushDestroyed() {
 
 void Scene::destroyAll() {
     flushDestroyed();
+    if (dormant_) {
+        // Nothing in a dormant scene ever woke, so taking it down runs no game
+        // code: each tree is marked destroyed and freed in turn, while its objects
+        // are still in the cache, instead of walking every tree and then freeing
+        // them all. The list of components goes first so it never names freed ones.
+        components_.clear();
+        pendingStarts_.clear();
+        batchPending_.clear();
+        auto roots = std::move(roots_);
+        roots_.clear();
+        for (auto& r : roots) {
+            if (!r->destroyed_) teardown(r.get());
+            r.reset();
+        }
+        anyDestroyed_ = false;
+        return;
+    }
     auto roots = roots_;
+    std::uint64_t registered = nextOrder_;
     for (auto& r : roots) {
         if (!r->destroyed_) teardown(r.get());
+    }
+    // Components made meanwhile by on-disable or on-destroy (on a new object, or on
+    // one already torn down) go as well: none stays listed once its object is freed.
+    while (registered != nextOrder_) {
+        registered = nextOrder_;
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            if (!components_[i]->destroyed_) teardown(components_[i]->object_);
+        }
     }
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     anyDestroyed_ = false;

@@ -179,6 +179,23 @@ void SceneObject::updateWorld() const {
         worldScale_ = localScale_;
     }
     worldDirty_ = false;
+    turnKnown_ = unturnKnown_ = false;
+}
+
+const CosSin& SceneObject::worldTurn() const {
+    if (!turnKnown_) {
+        turn_ = cosSinDegrees(worldRotation_);
+        turnKnown_ = true;
+    }
+    return turn_;
+}
+
+const CosSin& SceneObject::worldUnturn() const {
+    if (!unturnKnown_) {
+        unturn_ = cosSinDegrees(-worldRotation_);
+        unturnKnown_ = true;
+    }
+    return unturn_;
 }
 
 Vec3 SceneObject::position() const {
@@ -227,17 +244,17 @@ void SceneObject::turnTo(float degrees) { localRotation_ = parent_ ? degrees - p
 
 Vec2 SceneObject::transformPoint(Vec2 local) const {
     updateWorld();
-    return worldPosition_.xy() + rotateDegrees({local.x * worldScale_.x, local.y * worldScale_.y}, worldRotation_);
+    return worldPosition_.xy() + rotateBy({local.x * worldScale_.x, local.y * worldScale_.y}, worldTurn());
 }
 
 Vec2 SceneObject::transformDirection(Vec2 local) const {
     updateWorld();
-    return rotateDegrees(local, worldRotation_);
+    return rotateBy(local, worldTurn());
 }
 
 Vec2 SceneObject::inverseTransformPoint(Vec2 world) const {
     updateWorld();
-    const Vec2 d = rotateDegrees(world - worldPosition_.xy(), -worldRotation_);
+    const Vec2 d = rotateBy(world - worldPosition_.xy(), worldUnturn());
     return {worldScale_.x != 0 ? d.x / worldScale_.x : 0.0f, worldScale_.y != 0 ? d.y / worldScale_.y : 0.0f};
 }
 

@@ -183,6 +183,13 @@ private:
     mutable Vec3 worldPosition_{};
     mutable float worldRotation_ = 0;
     mutable Vec3 worldScale_{1, 1, 1};
+    // The turn by the world rotation and back, made when first asked for after
+    // the world placement is made again: a turning body's parts and children ask
+    // for them many times a physics step.
+    mutable CosSin turn_, unturn_;
+    mutable bool turnKnown_ = false, unturnKnown_ = false;
+    const CosSin& worldTurn() const;
+    const CosSin& worldUnturn() const;
 };
 
 } // namespace engine

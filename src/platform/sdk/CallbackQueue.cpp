@@ -26,6 +26,8 @@ void CallbackQueue::release(Ticks now, bool waitForWorker) {
     std::vector<Call> due;
     {
         std::lock_guard lock(mutex_);
+        // On most frames nothing is due: no partition, and no buffer made for one.
+        if (std::none_of(calls_.begin(), calls_.end(), [now](const Call& c) { return c.due <= now; })) return;
         auto split = std::stable_partition(calls_.begin(), calls_.end(), [now](const Call& c) { return c.due > now; });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
         calls_.erase(split, calls_.end());

@@ -32,15 +32,19 @@ void HouseAdOverlay::awake() {
 
 void HouseAdOverlay::update() {
     const Input& input = engine().system<Input>();
+    const bool escape = input.keyPressed(Key::Escape);
+    const bool pointer = input.pointerPressed() && !input.pointerVirtual();
+    // Frames without a press (nearly all) ask the network nothing.
+    if (!escape && !pointer) return;
     const AdNetwork::Screen screen = network_.screen();
     // The back key (escape, a gamepad's B) is a full-screen advert's close button,
     // under the same rules, so a keyboard or gamepad player is never stuck behind one.
-    if (screen.showing && input.keyPressed(Key::Escape)) {
+    if (screen.showing && escape) {
         network_.pressClose();
         return;
     }
     // A key or gamepad press lands on the play field, not on an advert.
-    if (!input.pointerPressed() || input.pointerVirtual()) return;
+    if (!pointer) return;
     const float w = static_cast<float>(std::max(input.screenWidth(), 1));
     const float h = static_cast<float>(std::max(input.screenHeight(), 1));
     const Vec2 at{input.pointerPosition().x / w, input.pointerPosition().y / h};
