@@ -206,6 +206,43 @@ TEST(LocalNotificationsTest, RemindersSurviveReopeningAndFallDueInTimeOrderOnce)
     EXPECT_EQ(n.all().size(), 1u);
 }
 
+// Several reminders sent at once are stored, numbered and written down exactly as that many
+// single sends would do it, after what was kept already.
+TEST(LocalNotificationsTest, SendingSeveralAtOnceStoresAndWritesWhatSingleSendsWould) {
+    const std::vector<engine::Notifications::Notification> reminders = {
+        {"One", "a", at(2026, 3, 11, 10)}, {"Two", "b", at(2026, 3, 12, 10)}, {"Three", "c", at(2026, 3, 13, 10)}};
+    struct Run {
+        std::unique_ptr<engine::SettingsStore> store = engine::SettingsStore::openInMemory();
+        std::vector<std::string> writes;
+        std::vector<int> ids;
+    };
+    auto prepare = [](Run& r) {
+        LocalNotifications n(*r.store, nullptr);
+        n.send({"Kept", "k", at(2026, 3, 10, 9)}, "c");
+        n.takeDue(at(2026, 3, 10, 10));
+        r.store->setInt(LocalNotifications::kNextIdKey, 7);
+        r.store->setWriteObserver(
+            [&r](const std::string& key, const std::string& value) { r.writes.push_back(key + "=" + value); });
+    };
+    Run single, together;
+    prepare(single);
+    prepare(together);
+    LocalNotifications one(*single.store, nullptr);
+    for (const auto& reminder : reminders) single.ids.push_back(one.send(reminder, "c"));
+    LocalNotifications all(*together.store, nullptr);
+    together.ids = all.sendAll(reminders, "c");
+
+    EXPECT_EQ(together.ids, (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(together.ids, single.ids);
+    EXPECT_EQ(together.writes, single.writes);
+    EXPECT_EQ(all.all(), one.all());
+    ASSERT_EQ(all.all().size(), 4u);
+    EXPECT_TRUE(all.all()[0].displayed);
+    EXPECT_EQ(all.scheduled().size(), 3u);
+    EXPECT_TRUE(all.sendAll({}, "c").empty());
+    EXPECT_EQ(all.all().size(), 4u);
+}
+
 TEST(LocalNotificationsTest, ADamagedStoredListReadsAsEmptyAndIsReplacedOnTheNextSend) {
     auto store = engine::SettingsStore::openInMemory();
     store->setString(LocalNotifications::kListKey, "[{\"id\":1,\"title\":");

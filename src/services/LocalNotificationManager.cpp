@@ -69,23 +69,35 @@ void LocalNotificationManager::SetNotification(const std::string& newTitle, cons
 
 void LocalNotificationManager::SetOneDayNotificaiton() {
     if (title.empty() || body.empty()) return;
-    CreateTimedNotification(24);
-    CreateTimedNotification(48);
-    CreateTimedNotification(72);
+    std::vector<engine::Notifications::Notification> reminders;
+    for (int hour : {24, 48, 72}) reminders.push_back(TimedNotification(hour));
+    auto* n = service();
+    if (!n) return;
+    registerChannel(*n);
+    n->sendAll(reminders, channelIdAndroid);
 }
 
 void LocalNotificationManager::CreateTimedNotification(int hour) {
-    SetMessages();
+    const auto reminder = TimedNotification(hour);
     auto* n = service();
     if (!n) return;
-    n->registerChannel(
-        {channelIdAndroid, "QAV Channel", engine::Notifications::Importance::High, "This channel for QAV Games"});
+    registerChannel(*n);
+    n->send(reminder, channelIdAndroid);
+}
+
+engine::Notifications::Notification LocalNotificationManager::TimedNotification(int hour) {
+    SetMessages();
     engine::Notifications::Notification reminder;
     reminder.title = title;
     reminder.text = body;
     reminder.fireTime =
         engine::LocalClock::plusSeconds(engine::LocalClock::now(), static_cast<std::int64_t>(hour) * 3600);
-    n->send(reminder, channelIdAndroid);
+    return reminder;
+}
+
+void LocalNotificationManager::registerChannel(engine::Notifications& n) {
+    n.registerChannel(
+        {channelIdAndroid, "QAV Channel", engine::Notifications::Importance::High, "This channel for QAV Games"});
 }
 
 void LocalNotificationManager::RequestAuthorization() { requestAuthorizationCount += 1; }

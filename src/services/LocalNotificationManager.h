@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/SingletonComponent.h"
+#include "platform/sdk/Notifications.h"
 #include "services/PushNotificationMessages.h"
 
 // Reminds an absent player to come back. Whenever the app goes to the background it
@@ -32,8 +33,11 @@ public:
     void SetNotification(const std::string& title, const std::string& body);
     void SetOneDayNotificaiton();
     void CreateTimedNotification(int hour);
+    // The reminder `hour` hours from now with a newly drawn message.
+    engine::Notifications::Notification TimedNotification(int hour);
     void RequestAuthorization();
 
 private:
     int drawMessage() const;
+    static void registerChannel(engine::Notifications& n);
 };

@@ -158,14 +158,25 @@ void LocalNotifications::registerChannel(const Channel& channel) {
 }
 
 int LocalNotifications::send(const Notification& notification, const std::string& channelId) {
-    auto list = all();
-    const int id = std::max(store_.getInt(kNextIdKey, 1), 1);
-    store_.setInt(kNextIdKey, id + 1);
-    Stored n{id, notification.title, notification.text, notification.fireTime, channelId, false};
-    list.push_back(n);
-    save(list);
-    trace("send", &n);
-    return id;
+    return sendAll({notification}, channelId).front();
+}
+
+std::vector<int> LocalNotifications::sendAll(const std::vector<Notification>& notifications,
+                                             const std::string& channelId) {
+    std::vector<int> ids;
+    if (notifications.empty()) return ids;
+    json stored = json::array();
+    for (const Stored& n : all()) stored.push_back(toJson(n));
+    int id = std::max(store_.getInt(kNextIdKey, 1), 1);
+    for (const Notification& notification : notifications) {
+        store_.setInt(kNextIdKey, id + 1);
+        const Stored n{id, notification.title, notification.text, notification.fireTime, channelId, false};
+        stored.push_back(toJson(n));
+        store_.setString(kListKey, stored.dump());
+        trace("send", &n);
+        ids.push_back(id++);
+    }
+    return ids;
 }
 
 void LocalNotifications::cancelAllScheduled() {

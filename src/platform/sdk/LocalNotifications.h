@@ -41,6 +41,9 @@ public:
 
     void registerChannel(const Channel& channel) override;
     int send(const Notification& notification, const std::string& channelId) override;
+    // Reads the stored list once for all of them; each one is still stored (and traced)
+    // before the next, as with that many sends.
+    std::vector<int> sendAll(const std::vector<Notification>& notifications, const std::string& channelId) override;
     void cancelAllScheduled() override;
     void cancelAllDisplayed() override;
 

@@ -13,4 +13,11 @@ const char* Notifications::importanceName(Importance importance) {
     return "default";
 }
 
+std::vector<int> Notifications::sendAll(const std::vector<Notification>& notifications, const std::string& channelId) {
+    std::vector<int> ids;
+    ids.reserve(notifications.size());
+    for (const Notification& n : notifications) ids.push_back(send(n, channelId));
+    return ids;
+}
+
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/sdk/LocalClock.h"
 
@@ -31,6 +32,9 @@ public:
     virtual void registerChannel(const Channel& channel) = 0;
     // Schedules a notification on a channel; returns its identifier.
     virtual int send(const Notification& notification, const std::string& channelId) = 0;
+    // Schedules several notifications on one channel, in their order, as that many sends
+    // would; returns their identifiers in the same order.
+    virtual std::vector<int> sendAll(const std::vector<Notification>& notifications, const std::string& channelId);
     // Removes every notification that has not been shown yet.
     virtual void cancelAllScheduled() = 0;
     // Removes every notification that has been shown.
