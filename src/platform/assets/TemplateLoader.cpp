@@ -491,7 +491,7 @@ std::filesystem::path TemplateLoader::findAsset(std::string_view path, AssetKind
         fail(where, std::string("no resource store to find the ") + what + " \"" + std::string(path) + "\" in");
     auto file = assets_->fileOf(path, kind);
     if (!file) fail(where, std::string("there is no ") + what + " \"" + std::string(path) + "\"");
-    return *file;
+    return std::move(*file);
 }
 
 } // namespace engine
