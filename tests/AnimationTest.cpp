@@ -19,8 +19,10 @@
 #include "platform/assets/Template.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
+#include "platform/ui/ScreenImage.h"
 
 using namespace testsupport;
 using engine::Animation;
@@ -208,6 +210,24 @@ TEST_F(AnimationTest, KeyframesMoveScaleTintAndSwitchTheObjectAndItsChildren) {
     EXPECT_EQ(text->color, engine::Color(0, 0, 1, 1));
     a->play("Pop");
     EXPECT_EQ(glow->color.a, 0.0f);
+}
+
+// A fade reaches every kind of component that draws, in the world and on the screen.
+TEST_F(AnimationTest, AFadeTintsEveryKindOfDrawingComponent) {
+    json state = {{"name", "Fade"},
+                  {"length", 1.0},
+                  {"tracks", json::array({{{"path", "Word"},
+                                           {"property", "alpha"},
+                                           {"keys", json::array({{{"time", 0}, {"value", 0.25}}})}}})}};
+    SceneObject* o = nullptr;
+    Animation* a = make({state}, &o);
+    SceneObject* word = scene().createObject("Word", o);
+    std::vector<engine::Color*> tints = {
+        &word->addComponent<engine::SpriteRenderer>()->color, &word->addComponent<engine::TextRenderer>()->color,
+        &word->addComponent<engine::ShapeRenderer>()->color, &word->addComponent<engine::ScreenImage>()->color};
+    a->play("Fade");
+    for (std::size_t i = 0; i < tints.size(); ++i) EXPECT_EQ(tints[i]->a, 0.25f) << "component " << i;
+    EXPECT_EQ(counter->tint(), nullptr);
 }
 
 TEST_F(AnimationTest, EasedKeyOvershootsAndAnUnknownStateIsRefusedWithAWarning) {

@@ -4,16 +4,13 @@
 #include <cmath>
 
 #include "platform/animation/AnimationSystem.h"
+#include "platform/core/Color.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/ShapeRenderer.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/render/TextRenderer.h"
-#include "platform/ui/ScreenGraphic.h"
 
 namespace engine {
 
@@ -32,14 +29,7 @@ template <class F>
 void forEachTint(SceneObject& o, F&& f) {
     for (const auto& c : o.components()) {
         if (c->isDestroyed()) continue;
-        if (auto* s = dynamic_cast<SpriteRenderer*>(c.get()))
-            f(s->color);
-        else if (auto* t = dynamic_cast<TextRenderer*>(c.get()))
-            f(t->color);
-        else if (auto* sh = dynamic_cast<ShapeRenderer*>(c.get()))
-            f(sh->color);
-        else if (auto* g = dynamic_cast<ScreenGraphic*>(c.get()))
-            f(g->color);
+        if (Color* tint = c->tint()) f(*tint);
     }
 }
 

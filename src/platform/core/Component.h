@@ -14,6 +14,7 @@ namespace engine {
 class Engine;
 class Scene;
 class SceneObject;
+struct Color;
 struct ContactEvent;
 struct RoutineState;
 
@@ -130,6 +131,10 @@ public:
     virtual void onCollisionExit(const ContactEvent&) {}
     // The primary pointer went down over one of this object's colliders.
     virtual void onTap() {}
+
+    // The colour a renderer tints what it draws with, for animations that tint or fade
+    // an object; null for components that draw nothing.
+    virtual Color* tint() { return nullptr; }
 
 private:
     friend class SceneObject;

@@ -19,6 +19,7 @@ public:
     Vec2 size{1, 1};
     std::vector<Vec2> points;
     Color color = Color::white();
+    Color* tint() override { return &color; }
 
     void drawWorld(RenderContext& context) override;
 };

@@ -14,6 +14,7 @@ class SpriteRenderer : public WorldRenderer {
 public:
     SpriteAsset sprite;
     Color color = Color::white(); // tint, with alpha
+    Color* tint() override { return &color; }
     bool flipX = false;
     bool flipY = false;
     // The point of the sprite that sits on the object's position, 0..1 from the bottom left.

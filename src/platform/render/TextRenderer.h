@@ -16,6 +16,7 @@ public:
     std::string text;
     float fontSize = 0.5f;
     Color color = Color::white();
+    Color* tint() override { return &color; }
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool bold = false;
 

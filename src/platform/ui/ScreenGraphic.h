@@ -14,6 +14,7 @@ namespace engine {
 class ScreenGraphic : public Component {
 public:
     Color color = Color::white();
+    Color* tint() override { return &color; }
     // Whether a press on it counts as a press on the screen element (and so on the
     // control it belongs to); a press on an element that is not a target falls
     // through to what lies beneath.
