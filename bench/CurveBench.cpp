@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "CostCurve.h"
@@ -131,7 +133,8 @@ BENCHMARK(CurveParticles)->Unit(benchmark::kMillisecond)->Iterations(1);
 class StageFiles {
 public:
     explicit StageFiles(int count) {
-        root_ = std::filesystem::temp_directory_path() / ("sunnyside-curve-stages-" + std::to_string(count));
+        root_ = std::filesystem::temp_directory_path() /
+                ("sunnyside-curve-stages-" + std::to_string(getpid()) + "-" + std::to_string(count));
         std::filesystem::create_directories(root_ / "Prefabs" / "Stage");
         for (int i = 1; i <= count; ++i) {
             nlohmann::json children = nlohmann::json::array();

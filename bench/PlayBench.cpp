@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "CostCurve.h"
 #include "flow/StageBonus.h"
 #include "flow/StageManager.h"
@@ -42,7 +44,9 @@ constexpr int kEggs = 60;
 constexpr engine::Ticks kFrame = engine::kTicksPerSecond / 30;
 
 struct Game {
-    std::filesystem::path data = std::filesystem::temp_directory_path() / "sunnyside-play-bench";
+    // A folder of this process's own: two benchmark runs at once must not share one.
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("sunnyside-play-bench-" + std::to_string(getpid()));
     std::unique_ptr<engine::SettingsStore> settings = engine::SettingsStore::openInMemory();
     engine::Engine engine;
     // As in a headless run of the game: sounds play on the clock, silently.

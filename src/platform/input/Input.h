@@ -83,7 +83,7 @@ public:
     // A gamepad was plugged in or pulled out; pulling it out lets go of what it held.
     void pushPadConnected(bool connected);
     int padsConnected() const { return pads_; }
-    // A pointer or key line of a headless input script (viewport units to pixels).
+    // A pointer or key line of an input script, headless or windowed (viewport units to pixels).
     void pushScriptEvent(const ScriptEvent& event);
     // Lets go of everything held (the window lost focus): releases show next frame.
     // "gamepad" names and lines of a script (pad-down, pad-up, pad-axis,
