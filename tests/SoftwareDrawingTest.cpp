@@ -258,17 +258,29 @@ void paintRows(SDL_Surface* source, SDL_Surface* target, const Uint8* targetAlph
     }
 }
 
-// Every source alpha over target pixels of several alphas, colours on both
-// sides: a row blended here equals SDL's blended copy of it, bit for bit.
-TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
-    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
-    // fall inside the wide groups too), then a clear and an opaque stretch.
-    constexpr int kW = 256 + 32, kH = 6;
+// The rows both blend tests work on: a source, our blended copy and SDL's, each
+// with every alpha in each row (starting elsewhere in each, so clear and opaque
+// pixels fall inside the wide groups too), then a clear and an opaque stretch.
+class BlendRowsTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 256 + 32, kH = 6;
+    static constexpr Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
+
+    void SetUp() override { ASSERT_TRUE(source && ours && sdl); }
+    void TearDown() override {
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(sdl);
+    }
+
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_TRUE(source && ours && sdl);
-    const Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
+};
+
+// Every source alpha over target pixels of several alphas, colours on both
+// sides: a row blended here equals SDL's blended copy of it, bit for bit.
+TEST_F(BlendRowsTest, BlendsAsSdlDoesForEveryAlpha) {
     paintRows(source, ours, targetAlpha);
     std::memcpy(sdl->pixels, ours->pixels, static_cast<std::size_t>(ours->pitch) * kH);
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
@@ -295,9 +307,6 @@ TEST(PixelBlendTest, BlendsAsSdlDoesForEveryAlpha) {
                 << (blend == &engine::PixelBlend::row && engine::PixelBlend::eightAtATime() ? ", eight at a time" : "");
         }
     }
-    SDL_FreeSurface(source);
-    SDL_FreeSurface(ours);
-    SDL_FreeSurface(sdl);
 }
 
 // The picture's own fill is left to the first drawing, which skips what it
@@ -380,15 +389,7 @@ TEST(SoftwareDrawing, ATextDrawsThePixelsOfOneTintedCopy) {
 
 // Every source alpha over several target pixels, tinted in colour, in alpha
 // and in both: a row blended here equals SDL's tinted copy of it, bit for bit.
-TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
-    // Every alpha in each row (starting elsewhere in each, so clear and opaque pixels
-    // fall inside the wide groups too), then a clear and an opaque stretch.
-    constexpr int kW = 256 + 32, kH = 6;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_TRUE(source && ours && sdl);
-    const Uint8 targetAlpha[kH] = {0, 1, 77, 128, 254, 255};
+TEST_F(BlendRowsTest, BlendsTintedAsSdlDoesForEveryAlpha) {
     const engine::PixelBlend::Tint tints[] = {
         {200, 90, 17, 255}, {255, 255, 255, 100}, {0, 255, 1, 254}, {33, 66, 99, 1}, {255, 0, 128, 0}};
     for (const engine::PixelBlend::Tint tint : tints) {
@@ -413,9 +414,6 @@ TEST(PixelBlendTest, BlendsTintedAsSdlDoesForEveryAlpha) {
                 << ", target alpha " << int(targetAlpha[y]);
         }
     }
-    SDL_FreeSurface(source);
-    SDL_FreeSurface(ours);
-    SDL_FreeSurface(sdl);
 }
 
 // A colour of every alpha filled over target pixels of every value in a
