@@ -52,9 +52,11 @@ GNU_TIME = "/usr/bin/time"
 def fresh_data(root, stage):
     """A data folder whose stored progress is `stage`, left as the game leaves a
     player's folder: the settings database in write-ahead-log mode, its log folded
-    back in at close. (A file in rollback-journal mode would be converted on every
-    run, a first run's cost that a player pays once.) With `stage` None the folder
-    is empty, as on a player's very first start."""
+    back in at close and kept beside it empty, with the log's index. (A file in
+    rollback-journal mode would be converted on every run, and a missing log made
+    again, first-run costs that a player pays once.) The index is a file of the
+    size the game leaves; whoever opens the database first rebuilds its contents.
+    With `stage` None the folder is empty, as on a player's very first start."""
     folder = tempfile.mkdtemp(dir=root)
     if stage is None:
         return folder
@@ -64,6 +66,9 @@ def fresh_data(root, stage):
     db.execute("INSERT INTO settings VALUES ('Stage', 0, ?)", (stage,))
     db.commit()
     db.close()
+    open(os.path.join(folder, "settings.db-wal"), "wb").close()
+    with open(os.path.join(folder, "settings.db-shm"), "wb") as index:
+        index.write(bytes(32768))
     return folder
 
 
