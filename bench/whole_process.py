@@ -205,13 +205,28 @@ def main():
         order.insert(order.index(name[:-3]) + 1, name)
     cases.update(vs_cases)
     samples = {name: [] for name in cases}
+
+    def round_order(round_number):
+        # With --vs the two builds take turns going first: whichever runs first in a
+        # pair ran measurably slower (a few per cent, even for --help), which skewed
+        # every ratio the same way.
+        if round_number % 2 == 0 or not args.vs:
+            return order
+        turned = []
+        for name in order:
+            if name.endswith("_vs"):
+                turned.insert(len(turned) - 1, name)
+            else:
+                turned.append(name)
+        return turned
+
     menu_walls = []
     menu_walls_vs = []
     menu_floor = None
     display, server = start_display()
     try:
-        for _ in range(max(1, args.runs)):
-            for name in order:
+        for round_number in range(max(1, args.runs)):
+            for name in round_order(round_number):
                 samples[name].append(run_once(cases[name]()) + (peak_mib(cases[name]()),))
         libraries = {
             "help": loaded_libraries(cases["help"]()),
