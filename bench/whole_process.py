@@ -47,16 +47,19 @@ BONUS_RUN_SECONDS = 50.0
 # The first MENU state comes about 5.7 s after the start.
 MENU_SECONDS = 6.5
 GNU_TIME = "/usr/bin/time"
+# The logs under "analytics" that the outside services' local stand-ins append to.
+PLAYER_LOGS = ("app_services.jsonl", "attribution.jsonl", "game_analytics.jsonl", "social.jsonl")
 
 
 def fresh_data(root, stage):
     """A data folder whose stored progress is `stage`, left as the game leaves a
     player's folder: the settings database in write-ahead-log mode, its log folded
-    back in at close and kept beside it empty, with the log's index. (A file in
-    rollback-journal mode would be converted on every run, and a missing log made
-    again, first-run costs that a player pays once.) The index is a file of the
-    size the game leaves; whoever opens the database first rebuilds its contents.
-    With `stage` None the folder is empty, as on a player's very first start."""
+    back in at close and kept beside it empty, with the log's index; the cache
+    folder and the services' logs. (A file in rollback-journal mode would be
+    converted on every run, and a missing log, folder or service log made again:
+    first-run costs that a player pays once.) The index is a file of the size the
+    game leaves; whoever opens the database first rebuilds its contents. With
+    `stage` None the folder is empty, as on a player's very first start."""
     folder = tempfile.mkdtemp(dir=root)
     if stage is None:
         return folder
@@ -69,6 +72,11 @@ def fresh_data(root, stage):
     open(os.path.join(folder, "settings.db-wal"), "wb").close()
     with open(os.path.join(folder, "settings.db-shm"), "wb") as index:
         index.write(bytes(32768))
+    # The folders and the service logs a run leaves, which every later run appends to.
+    os.mkdir(os.path.join(folder, "cache"))
+    os.mkdir(os.path.join(folder, "analytics"))
+    for log in PLAYER_LOGS:
+        open(os.path.join(folder, "analytics", log), "wb").close()
     return folder
 
 
