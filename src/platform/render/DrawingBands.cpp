@@ -35,50 +35,39 @@ void DrawingBands::run(int bands, const std::function<void(int band)>& draw) {
         return;
     }
     while (static_cast<int>(workers_.size()) < threads_ - 1) workers_.emplace_back([this] { work(); });
-    {
-        const std::lock_guard lock(mutex_);
-        draw_ = &draw;
-        bands_ = bands;
-        next_ = 0;
-        busy_ = static_cast<int>(workers_.size());
-        ++round_;
-    }
-    wake_.notify_all();
-    takeBands();
-    // Every thread has left the round before `draw` goes out of scope.
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    draw_ = &draw;
+    bands_ = bands;
+    next_ = 0;
+    finished_ = 0;
+    lock.unlock();
+    wake_.notify_all();
+    lock.lock();
+    takeBands(lock);
+    done_.wait(lock, [this] { return finished_ == bands_; });
+    // No band left to take: `draw` is not used after this returns.
     draw_ = nullptr;
+    bands_ = 0;
+    next_ = 0;
 }
 
-void DrawingBands::takeBands() {
-    for (;;) {
-        int band = 0;
-        const std::function<void(int)>* draw = nullptr;
-        {
-            const std::lock_guard lock(mutex_);
-            if (next_ >= bands_) return;
-            band = next_++;
-            draw = draw_;
-        }
+void DrawingBands::takeBands(std::unique_lock<std::mutex>& lock) {
+    while (next_ < bands_) {
+        const int band = next_++;
+        const std::function<void(int)>* draw = draw_;
+        lock.unlock();
         (*draw)(band);
+        lock.lock();
+        if (++finished_ == bands_) done_.notify_one();
     }
 }
 
 void DrawingBands::work() {
-    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
     for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
-            if (stopping_) return;
-            seen = round_;
-        }
-        takeBands();
-        {
-            const std::lock_guard lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
-        }
+        wake_.wait(lock, [this] { return stopping_ || next_ < bands_; });
+        if (stopping_) return;
+        takeBands(lock);
     }
 }
 

@@ -37,19 +37,21 @@ public:
 
 private:
     void work();
-    void takeBands();
+    // Draws bands nobody has taken until none is left (the lock held between).
+    void takeBands(std::unique_lock<std::mutex>& lock);
 
     int threads_ = 1;
     std::vector<std::thread> workers_;
+    // The run's state, all under mutex_: a thread that wakes late finds no band
+    // left and sleeps again, so the caller waits for the bands, not for the threads.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::uint64_t round_ = 0; // counts the runs, so a sleeping thread sees a new one
-    int busy_ = 0;            // threads still on this round
     bool stopping_ = false;
     const std::function<void(int)>* draw_ = nullptr;
     int bands_ = 0;
-    int next_ = 0; // the next band nobody has taken (under mutex_)
+    int next_ = 0;     // the next band nobody has taken
+    int finished_ = 0; // bands drawn
 };
 
 } // namespace engine
