@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/app/FrameClock.h"
 #include "platform/app/GraphicsDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -245,7 +246,7 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
     std::uint64_t deadline = last;
     Ticks elapsed = 0;
     // A stall (a dragged window, a breakpoint) counts as at most a quarter second.
-    const Ticks maxStep = kTicksPerSecond / 4;
+    FrameClock clock(kTicksPerSecond / 4);
     if (!script_.empty() && !scriptAnnounced_) {
         scriptAnnounced_ = true;
         Log::playerWarning("Playing the input script " + script_.scriptName() +
@@ -261,7 +262,9 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double seconds = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
-        const Ticks step = std::min(secondsToTicks(seconds), maxStep);
+        // Frames on time take whole frames, as headless, so the game's waits end on the same frames.
+        const Ticks frame = kTicksPerSecond / std::clamp(engine_.targetFrameRate(), 1, 1000);
+        const Ticks step = clock.step(secondsToTicks(seconds), frame);
         if (playing && !script_.feed(elapsed + step)) {
             Log::playerWarning(script_.error() + "; the rest of the script is not played");
             playing = false;
