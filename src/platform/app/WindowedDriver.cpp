@@ -56,7 +56,8 @@ WindowedDriver::~WindowedDriver() {
     translator_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool WindowedDriver::displayAvailable(std::string& reason) {
@@ -78,7 +79,8 @@ bool WindowedDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window takes the focus the desktop gives a new window, and never asks for more.
     SDL_SetHint(SDL_HINT_FORCE_RAISEWINDOW, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Gamepads are looked for once the first frame is shown (startControllers).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("sunnyside: cannot open the display (") + SDL_GetError() +
                 "); for tests and tools run it with --headless, or give it a virtual display: xvfb-run -a sunnyside";
         return false;
@@ -143,6 +145,18 @@ bool WindowedDriver::open(std::string& error) {
     engine_.system<RenderSystem>().useWindow(renderer_, window_);
     syncSizes();
     return true;
+}
+
+void WindowedDriver::startControllers() {
+    if (controllersTried_) return;
+    controllersTried_ = true;
+    // The pads already plugged in arrive as "added" events at the next poll, as later ones do.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::playerWarning(std::string("Gamepads cannot be used (") + SDL_GetError() +
+                           "); the mouse, touches and keys still play");
+        return;
+    }
+    controllersStarted_ = true;
 }
 
 void WindowedDriver::syncSizes() {
@@ -278,6 +292,7 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
             drawHook_(renderer_, w, h);
         }
         SDL_RenderPresent(renderer_);
+        startControllers(); // after the first frame is up, not before it
         if (afterFrame_) afterFrame_(engine_);
 
         if (engine_.quitRequested()) {
