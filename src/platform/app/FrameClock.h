@@ -21,12 +21,9 @@ public:
     // frames last `frame` (0: no frame rate, every step as measured).
     Ticks step(Ticks measured, Ticks frame);
 
-    // How far the real clock is ahead of the game's (negative: behind).
-    Ticks owed() const { return owed_; }
-
 private:
     Ticks maxStep_;
-    Ticks owed_ = 0;
+    Ticks owed_ = 0; // how far the real clock is ahead of the game's (negative: behind)
 };
 
 } // namespace engine
