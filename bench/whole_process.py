@@ -309,6 +309,12 @@ def main():
         result[prefix + "menu_windowed_vs_floor"] = statistics.median(walls) / menu_floor
         result[prefix + "menu_before_clock_s"] = statistics.median(wall - game for wall, game in runs)
         result[prefix + "menu_game_s"] = statistics.median(game for _, game in runs)
+        result[prefix + "menu_windowed_worst_vs_floor"] = max(walls) / menu_floor
+        # How many runs the MENU state reached on each frame (game time, ms).
+        landed = {}
+        for _, game in runs:
+            landed[round(1000 * game)] = landed.get(round(1000 * game), 0) + 1
+        result[prefix + "menu_game_ms_runs"] = dict(sorted(landed.items()))
 
     if menu_walls and menu_floor:
         result["menu_floor_s"] = menu_floor
@@ -358,6 +364,10 @@ def main():
                        result["menu_windowed_this_vs_that"]))
             print("    %-43s %.1f ms before the game's clock, MENU at game time %.3f s" %
                   (label + " medians:", 1000 * result[prefix + "menu_before_clock_s"], result[prefix + "menu_game_s"]))
+            print("    %-43s %s; the slowest run %.3fx" %
+                  ("MENU's game time (ms) in how many runs:",
+                   ", ".join("%d: %d" % item for item in result[prefix + "menu_game_ms_runs"].items()),
+                   result[prefix + "menu_windowed_worst_vs_floor"]))
     else:
         print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:
