@@ -51,6 +51,21 @@ GNU_TIME = "/usr/bin/time"
 PLAYER_LOGS = ("app_services.jsonl", "attribution.jsonl", "game_analytics.jsonl", "social.jsonl")
 
 
+def installed_copy(program, folder):
+    """Copies the game `program` with the libraries beside it and its resource
+    store into `folder`, each file written whole; returns the copy's program."""
+    build = os.path.dirname(os.path.abspath(program))
+    os.makedirs(folder)
+    for name in os.listdir(build):
+        path = os.path.join(build, name)
+        if os.path.isfile(path) and (name == os.path.basename(program) or
+                                     (name.startswith("lib") and ".so" in name)):
+            shutil.copy2(path, folder)
+    if os.path.isdir(os.path.join(build, "assets")):
+        shutil.copytree(os.path.join(build, "assets"), os.path.join(folder, "assets"), symlinks=True)
+    return os.path.join(folder, os.path.basename(program))
+
+
 def fresh_data(root, stage):
     """A data folder whose stored progress is `stage`, left as the game leaves a
     player's folder: the settings database in write-ahead-log mode, its log folded
@@ -188,6 +203,14 @@ def main():
             sys.exit("no game at " + program + " (make build first)")
     true = shutil.which("true") or "/bin/true"
     root = tempfile.mkdtemp(prefix="sunnyside-whole-process-")
+    # Each build runs from a copy of itself, as a game is run once installed: a
+    # library the linker wrote piece by piece is slower to map than the same bytes
+    # written whole (about 1.06x a headless run on this machine), and the two builds
+    # compared should not differ in that.
+    game = installed_copy(game, os.path.join(root, "game"))
+    vs_name = args.vs
+    if args.vs:
+        args.vs = installed_copy(args.vs, os.path.join(root, "vs"))
 
     def headless(program, stage, seconds, script=None):
         argv = [program, "--headless", "--seconds", str(seconds), "--data-dir", fresh_data(root, stage)]
@@ -294,7 +317,7 @@ def main():
         "libraries": {name: len(found) for name, found in libraries.items()},
     }
     if args.vs:
-        result["vs"] = args.vs
+        result["vs"] = vs_name
         result["this_vs_that"] = {
             name: {"wall": ratio(name, name + "_vs"), "cpu": ratio(name, name + "_vs", 1),
                    "peak": ratio(name, name + "_vs", 2)}
@@ -347,7 +370,7 @@ def main():
     print("  shared libraries loaded: /bin/true %d, --help %d, headless start-up %d" %
           (result["libraries"]["true"], result["libraries"]["help"], result["libraries"]["start"]))
     if args.vs:
-        print("  this build / %s, pair by pair (wall, cpu, peak):" % args.vs)
+        print("  this build / %s, pair by pair (wall, cpu, peak):" % vs_name)
         for name, r in result["this_vs_that"].items():
             print("    %-42s %6.3fx %6.3fx %6.3fx" % (labels[name], r["wall"], r["cpu"], r["peak"]))
         print("    that build's --help / /bin/true (wall)     %.1fx; libraries: --help %d, headless start-up %d" %
