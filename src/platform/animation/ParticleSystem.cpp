@@ -134,6 +134,10 @@ void ParticleSystem::emitOne(float age) {
                   : startColors[static_cast<std::size_t>(random.range(0, static_cast<int>(startColors.size())))];
     if (worldSpace && !frameKnown_) {
         frame_ = canvasFrame();
+        if (!frame_) {
+            objectScale_ = std::abs(object().lossyScale().x);
+            objectTurn_ = object().rotation();
+        }
         frameKnown_ = true;
     }
     if (worldSpace && frame_) {
@@ -144,11 +148,10 @@ void ParticleSystem::emitOne(float age) {
         p.size *= scale;
     } else if (worldSpace) {
         const SceneObject& o = object();
-        const float scale = std::abs(o.lossyScale().x);
         p.position = o.transformPoint(offset);
-        p.velocity = o.transformDirection(dir).normalized() * (v * scale);
-        p.size *= scale;
-        p.angle += o.rotation();
+        p.velocity = o.transformDirection(dir).normalized() * (v * objectScale_);
+        p.size *= objectScale_;
+        p.angle += objectTurn_;
     } else {
         p.position = offset;
         p.velocity = dir * v;
@@ -177,6 +180,10 @@ void ParticleSystem::advance(float gameDt, float realDt) {
         // A long frame crosses a few cycles at most; the rest is dropped rather than flooding.
         for (int guard = 0; emitting_ && delayLeft_ <= 0 && guard < 4; ++guard) {
             if (!burstDone_) {
+                if (burst > 0) {
+                    particles_.reserve(std::min(particles_.size() + static_cast<std::size_t>(burst),
+                                                static_cast<std::size_t>(std::max(0, maxParticles))));
+                }
                 for (int i = 0; i < burst; ++i) emitOne(static_cast<float>(remaining));
                 burstDone_ = true;
             }

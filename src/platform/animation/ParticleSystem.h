@@ -147,6 +147,9 @@ private:
     // For the emissions of the current step, looked up at its first emission
     // (a system that is still in its duration but emits nothing asks nothing).
     std::optional<EmitterFrame> frame_;
+    // Without a canvas: the object's scale and turn, which hold through the step.
+    float objectScale_ = 1;
+    float objectTurn_ = 0;
     bool frameKnown_ = false;
     // Reused between frames so drawing does not allocate.
     mutable std::vector<float> scratchXY_;
