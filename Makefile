@@ -6,12 +6,13 @@ MAKEFLAGS += --no-print-directory
 
 FUZZ_DIR ?= build-fuzz
 SOAK_DIR ?= build-soak
+TSAN_DIR ?= build-tsan
 SOAK_SECONDS ?= 600
 SOAK_SEED ?= 1
 SOAK_MAX_GROWTH_MB ?= 64
 FUZZ_SECONDS ?= 60
 
-.PHONY: play test bench build configure deps package clean fuzz stages stage-report
+.PHONY: play test bench build configure deps package clean fuzz soak tsan stages stage-report
 
 deps:
 	@scripts/install-deps.sh
@@ -77,5 +78,13 @@ soak: deps
 	@cmake --build $(SOAK_DIR) -j $(JOBS) --target sunnyside sunnyside_assets
 	@scripts/soak.sh $(SOAK_DIR) $(SOAK_SECONDS) $(SOAK_SEED) $(SOAK_MAX_GROWTH_MB)
 
+# Builds the thread-sanitizer build and runs the drawing threads under it (the drawing
+# tests on 2 to 4 threads, screenshots, windowed runs); see scripts/tsan.sh.
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNYSIDE_TSAN=ON > $(TSAN_DIR).configure.log 2>&1 || { cat $(TSAN_DIR).configure.log; exit 1; }
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target sunnyside sunnyside_assets sunnyside_tests
+	@scripts/tsan.sh $(TSAN_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log $(SOAK_DIR) $(SOAK_DIR).configure.log
+	rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log $(FUZZ_DIR) $(FUZZ_DIR).configure.log $(SOAK_DIR) $(SOAK_DIR).configure.log \
+	  $(TSAN_DIR) $(TSAN_DIR).configure.log

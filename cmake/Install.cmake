@@ -136,7 +136,7 @@ set_tests_properties(InstallTest.InstalledGameRunsFromItsPrefixAndItsDesktopFile
   PROPERTIES RESOURCE_LOCK sunnyside_install TIMEOUT 300)
 # A sanitizer build is never packaged: it does without the fortified functions that
 # lintian asks of a package, so the check belongs to the ordinary build only.
-if(NOT SUNNYSIDE_SANITIZE)
+if(NOT SUNNYSIDE_SANITIZE AND NOT SUNNYSIDE_TSAN)
   add_test(NAME InstallTest.DebianPackagePassesLintian
     COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package-passes-lintian.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(InstallTest.DebianPackagePassesLintian
