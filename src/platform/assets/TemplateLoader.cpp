@@ -359,6 +359,14 @@ struct TemplateLoader::Reader {
         field_detail::mismatch(loader, where, expected, toJson(v));
     }
 
+    // The order of std::string_view (bytes as unsigned), deciding most pairs of keys
+    // by their first byte without a call to memcmp.
+    static bool keyBefore(std::string_view a, std::string_view b) {
+        if (!a.empty() && !b.empty() && a[0] != b[0])
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        return a < b;
+    }
+
     // Appends the members of `o` sorted by key, a repeated key's last value only;
     // returns the end of the run.
     std::size_t collect(simdjson::dom::object o) {
@@ -370,7 +378,7 @@ struct TemplateLoader::Reader {
         for (auto it = first; it != members.end(); ++it) {
             Member m = *it;
             auto hole = it;
-            for (; hole != first && m.key < (hole - 1)->key; --hole) *hole = *(hole - 1);
+            for (; hole != first && keyBefore(m.key, (hole - 1)->key); --hole) *hole = *(hole - 1);
             *hole = m;
         }
         // Of equal keys the last one read stands (stable sort kept the reading order).
