@@ -55,6 +55,8 @@ struct Game {
     std::unique_ptr<engine::ResourceStore> store;
     std::unique_ptr<engine::LocalServices> services;
     std::vector<engine::SceneObject*> eggs;
+    int count_ = 0;
+    bool spread_ = false;
     bool ready = false;
     std::string problem = "the scene template is missing";
 
@@ -62,7 +64,10 @@ struct Game {
     // flippers, the player's egg and the first stage put away) instead of the
     // first stage's, without its hands.
     // `directStage`: started on that stage at once, as --stage does (no menu).
-    Game(bool draw, int count, bool bonusField = false, int directStage = 0) {
+    // `spread`: the last, short row of eggs spans the field's width as the full
+    // rows do, instead of starting at its left end.
+    Game(bool draw, int count, bool bonusField = false, int directStage = 0, bool spread = false)
+        : count_(count), spread_(spread) {
         engine::Log::setStderrEnabled(getenv("SUNNYSIDE_BENCH_LOG") != nullptr);
         engine.setHeadless(true);
         engine.setDirectStage(directStage);
@@ -116,8 +121,13 @@ struct Game {
         std::filesystem::remove_all(data);
     }
 
-    static engine::Vec2 spot(int i) {
-        return {-4.0f + 0.8f * static_cast<float>(i % 11), 3.0f + 0.9f * static_cast<float>(i / 11)};
+    // Rows of 11 eggs, 0.8 apart, from x = -4 to 4.
+    engine::Vec2 spot(int i) const {
+        const int row = i / 11, inRow = count_ - row * 11;
+        float x = -4.0f + 0.8f * static_cast<float>(i % 11);
+        if (spread_ && inRow > 1 && inRow < 11)
+            x = -4.0f + 8.0f * static_cast<float>(i % 11) / static_cast<float>(inRow - 1);
+        return {x, 3.0f + 0.9f * static_cast<float>(row)};
     }
 
     void rethrowFallen() {
@@ -236,8 +246,8 @@ int caughtSoFar() {
 std::map<int, EggFrames> eggFrames;
 
 // The median frame with `count` eggs in flight, in microseconds.
-double frameWithEggs(int count) {
-    Game game(false, count, true);
+double frameWithEggs(int count, bool spread) {
+    Game game(false, count, true, 0, spread);
     if (!game.ready) return 0;
     for (int i = 0; i < 10; ++i) game.engine.runFrame(kFrame);
     std::vector<double> frames;
@@ -259,17 +269,31 @@ double frameWithEggs(int count) {
     return benchcurve::median(std::move(frames));
 }
 
-void CurveBonusEggsInFlight(benchmark::State& state) {
+void eggCurve(benchmark::State& state, bool spread) {
     eggFrames.clear();
-    benchcurve::report(state, {6, 60, 600}, 3, frameWithEggs);
+    benchcurve::report(state, {6, 60, 600}, 3, [spread](int count) { return frameWithEggs(count, spread); });
     for (auto& [count, seen] : eggFrames) {
         state.counters["touching@" + std::to_string(count)] = benchcurve::median(seen.touching);
         state.counters["swept@" + std::to_string(count)] = benchcurve::median(seen.swept);
         state.counters["caught@" + std::to_string(count)] = benchcurve::median(seen.caught);
     }
+}
+
+void CurveBonusEggsInFlight(benchmark::State& state) {
+    eggCurve(state, false);
     state.SetLabel("a play frame in the bonus stage's field with 6, 60 and 600 bonus eggs in flight");
 }
 BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same curve with every row of eggs across the whole field, the short last
+// row too: the 6 eggs then reach the bucket shown and are caught about as often
+// per egg as the 60 and 600 are, so each size pays its share of the catches'
+// effects and the ratios show the eggs' own cost.
+void CurveBonusEggsAcrossTheField(benchmark::State& state) {
+    eggCurve(state, true);
+    state.SetLabel("the bonus-egg curve with every row across the field (catches at every size)");
+}
+BENCHMARK(CurveBonusEggsAcrossTheField)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One size of that curve on its own, for a profile of what a frame with N eggs
 // spends: the same frames (from the 11th to the 70th after the eggs were
@@ -279,6 +303,7 @@ BENCHMARK(CurveBonusEggsInFlight)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void PlayFrameInBonusField(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const bool spread = state.range(1) != 0;
     std::unique_ptr<Game> game;
     int played = 60;
     std::vector<double> touching;
@@ -286,7 +311,7 @@ void PlayFrameInBonusField(benchmark::State& state) {
         if (played == 60) {
             state.PauseTiming();
             game.reset();
-            game = std::make_unique<Game>(false, count, true);
+            game = std::make_unique<Game>(false, count, true, 0, spread);
             if (!game->ready) {
                 state.SkipWithError(game->problem.c_str());
                 break;
@@ -304,6 +329,16 @@ void PlayFrameInBonusField(benchmark::State& state) {
     }
     state.counters["touching"] = benchcurve::median(std::move(touching));
 }
-BENCHMARK(PlayFrameInBonusField)->Arg(0)->Arg(6)->Arg(60)->Arg(600)->Iterations(300)->Unit(benchmark::kMicrosecond);
+// The second argument 1: every row across the field, as CurveBonusEggsAcrossTheField.
+BENCHMARK(PlayFrameInBonusField)
+    ->Args({0, 0})
+    ->Args({6, 0})
+    ->Args({60, 0})
+    ->Args({600, 0})
+    ->Args({6, 1})
+    ->Args({60, 1})
+    ->Args({600, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -133,6 +133,25 @@ void DrawFrameOffscreen(benchmark::State& state) {
 }
 BENCHMARK(DrawFrameOffscreen)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
+// The same off-screen frame drawn in bands on 1, 2 or 4 threads: how the drawing scales.
+void DrawFrameOffscreenThreads(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    engine::Engine e;
+    e.setHeadless(true);
+    engine::RenderSystem& render = e.system<engine::RenderSystem>();
+    std::string error;
+    if (!render.useOffscreen(width, height, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    render.setDrawEveryFrame(true);
+    render.setDrawingThreads(threads);
+    measure(state, e, render, width, height, {}, ", " + std::to_string(threads) + " drawing threads");
+}
+BENCHMARK(DrawFrameOffscreenThreads)->ArgsProduct({{1080}, {1920}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
+
 // The same frame drawn by the display's accelerated renderer into a hidden
 // window (skipped without a display; under xvfb-run that is OpenGL on llvmpipe).
 void DrawFrameAccelerated(benchmark::State& state) {

@@ -58,6 +58,9 @@ def main():
     eggs = counters(bench, "CurveBonusEggsInFlight")
     row("frame, 60 bonus eggs / 6 (<= 12)", eggs.get("x60/6"), 12, "lower")
     row("frame, 600 bonus eggs / 60 (<= 12)", eggs.get("x600/60"), 12, "lower")
+    across = counters(bench, "CurveBonusEggsAcrossTheField")
+    row("frame, 60 bonus eggs / 6, every row across the field (info)", across.get("x60/6"), 12, "lower")
+    row("frame, 600 bonus eggs / 60, every row across the field (info)", across.get("x600/60"), 12, "lower")
     for size, target in (("1080/1920", 0.15), ("540/960", 0.07)):
         drawn = counters(bench, "DrawFrameOffscreen/" + size)
         row("drawn frame %s, share of 33 ms (<= %g)" % (size.replace("/", "x"), target),

@@ -47,14 +47,34 @@ BONUS_RUN_SECONDS = 50.0
 # The first MENU state comes about 5.7 s after the start.
 MENU_SECONDS = 6.5
 GNU_TIME = "/usr/bin/time"
+# The logs under "analytics" that the outside services' local stand-ins append to.
+PLAYER_LOGS = ("app_services.jsonl", "attribution.jsonl", "game_analytics.jsonl", "social.jsonl")
+
+
+def installed_copy(program, folder):
+    """Copies the game `program` with the libraries beside it and its resource
+    store into `folder`, each file written whole; returns the copy's program."""
+    build = os.path.dirname(os.path.abspath(program))
+    os.makedirs(folder)
+    for name in os.listdir(build):
+        path = os.path.join(build, name)
+        if os.path.isfile(path) and (name == os.path.basename(program) or
+                                     (name.startswith("lib") and ".so" in name)):
+            shutil.copy2(path, folder)
+    if os.path.isdir(os.path.join(build, "assets")):
+        shutil.copytree(os.path.join(build, "assets"), os.path.join(folder, "assets"), symlinks=True)
+    return os.path.join(folder, os.path.basename(program))
 
 
 def fresh_data(root, stage):
     """A data folder whose stored progress is `stage`, left as the game leaves a
     player's folder: the settings database in write-ahead-log mode, its log folded
-    back in at close. (A file in rollback-journal mode would be converted on every
-    run, a first run's cost that a player pays once.) With `stage` None the folder
-    is empty, as on a player's very first start."""
+    back in at close and kept beside it empty, with the log's index; the cache
+    folder and the services' logs. (A file in rollback-journal mode would be
+    converted on every run, and a missing log, folder or service log made again:
+    first-run costs that a player pays once.) The index is a file of the size the
+    game leaves; whoever opens the database first rebuilds its contents. With
+    `stage` None the folder is empty, as on a player's very first start."""
     folder = tempfile.mkdtemp(dir=root)
     if stage is None:
         return folder
@@ -64,6 +84,14 @@ def fresh_data(root, stage):
     db.execute("INSERT INTO settings VALUES ('Stage', 0, ?)", (stage,))
     db.commit()
     db.close()
+    open(os.path.join(folder, "settings.db-wal"), "wb").close()
+    with open(os.path.join(folder, "settings.db-shm"), "wb") as index:
+        index.write(bytes(32768))
+    # The folders and the service logs a run leaves, which every later run appends to.
+    os.mkdir(os.path.join(folder, "cache"))
+    os.mkdir(os.path.join(folder, "analytics"))
+    for log in PLAYER_LOGS:
+        open(os.path.join(folder, "analytics", log), "wb").close()
     return folder
 
 
@@ -175,6 +203,14 @@ def main():
             sys.exit("no game at " + program + " (make build first)")
     true = shutil.which("true") or "/bin/true"
     root = tempfile.mkdtemp(prefix="sunnyside-whole-process-")
+    # Each build runs from a copy of itself, as a game is run once installed: a
+    # library the linker wrote piece by piece is slower to map than the same bytes
+    # written whole (about 1.06x a headless run on this machine), and the two builds
+    # compared should not differ in that.
+    game = installed_copy(game, os.path.join(root, "game"))
+    vs_name = args.vs
+    if args.vs:
+        args.vs = installed_copy(args.vs, os.path.join(root, "vs"))
 
     def headless(program, stage, seconds, script=None):
         argv = [program, "--headless", "--seconds", str(seconds), "--data-dir", fresh_data(root, stage)]
@@ -200,13 +236,28 @@ def main():
         order.insert(order.index(name[:-3]) + 1, name)
     cases.update(vs_cases)
     samples = {name: [] for name in cases}
+
+    def round_order(round_number):
+        # With --vs the two builds take turns going first: whichever runs first in a
+        # pair ran measurably slower (a few per cent, even for --help), which skewed
+        # every ratio the same way.
+        if round_number % 2 == 0 or not args.vs:
+            return order
+        turned = []
+        for name in order:
+            if name.endswith("_vs"):
+                turned.insert(len(turned) - 1, name)
+            else:
+                turned.append(name)
+        return turned
+
     menu_walls = []
     menu_walls_vs = []
     menu_floor = None
     display, server = start_display()
     try:
-        for _ in range(max(1, args.runs)):
-            for name in order:
+        for round_number in range(max(1, args.runs)):
+            for name in round_order(round_number):
                 samples[name].append(run_once(cases[name]()) + (peak_mib(cases[name]()),))
         libraries = {
             "help": loaded_libraries(cases["help"]()),
@@ -266,7 +317,7 @@ def main():
         "libraries": {name: len(found) for name, found in libraries.items()},
     }
     if args.vs:
-        result["vs"] = args.vs
+        result["vs"] = vs_name
         result["this_vs_that"] = {
             name: {"wall": ratio(name, name + "_vs"), "cpu": ratio(name, name + "_vs", 1),
                    "peak": ratio(name, name + "_vs", 2)}
@@ -281,6 +332,12 @@ def main():
         result[prefix + "menu_windowed_vs_floor"] = statistics.median(walls) / menu_floor
         result[prefix + "menu_before_clock_s"] = statistics.median(wall - game for wall, game in runs)
         result[prefix + "menu_game_s"] = statistics.median(game for _, game in runs)
+        result[prefix + "menu_windowed_worst_vs_floor"] = max(walls) / menu_floor
+        # How many runs the MENU state reached on each frame (game time, ms).
+        landed = {}
+        for _, game in runs:
+            landed[round(1000 * game)] = landed.get(round(1000 * game), 0) + 1
+        result[prefix + "menu_game_ms_runs"] = dict(sorted(landed.items()))
 
     if menu_walls and menu_floor:
         result["menu_floor_s"] = menu_floor
@@ -313,7 +370,7 @@ def main():
     print("  shared libraries loaded: /bin/true %d, --help %d, headless start-up %d" %
           (result["libraries"]["true"], result["libraries"]["help"], result["libraries"]["start"]))
     if args.vs:
-        print("  this build / %s, pair by pair (wall, cpu, peak):" % args.vs)
+        print("  this build / %s, pair by pair (wall, cpu, peak):" % vs_name)
         for name, r in result["this_vs_that"].items():
             print("    %-42s %6.3fx %6.3fx %6.3fx" % (labels[name], r["wall"], r["cpu"], r["peak"]))
         print("    that build's --help / /bin/true (wall)     %.1fx; libraries: --help %d, headless start-up %d" %
@@ -330,6 +387,10 @@ def main():
                        result["menu_windowed_this_vs_that"]))
             print("    %-43s %.1f ms before the game's clock, MENU at game time %.3f s" %
                   (label + " medians:", 1000 * result[prefix + "menu_before_clock_s"], result[prefix + "menu_game_s"]))
+            print("    %-43s %s; the slowest run %.3fx" %
+                  ("MENU's game time (ms) in how many runs:",
+                   ", ".join("%d: %d" % item for item in result[prefix + "menu_game_ms_runs"].items()),
+                   result[prefix + "menu_windowed_worst_vs_floor"]))
     else:
         print("  windowed start-up to the first MENU state     not measured (no display and no Xvfb)")
     if args.json:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -153,6 +154,31 @@ TEST_F(AudioDeviceTest, TheGlobalPauseKeepsNewSoundsOffTheDeviceUntilItLifts) {
     runFrames(15);
     EXPECT_EQ(effects->voiceCount(), 0);
     EXPECT_TRUE(music->isPlaying());
+}
+
+// A window opens its device once its first frame is shown; what was prepared before
+// is decoded as the device opens (the clip's file is gone by then, so playing it
+// later works only if it was), and plays on the device.
+TEST_F(AudioDeviceTest, AWindowOpensItsDeviceAfterTheFirstFrameWithThePreparedClipsDecoded) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    engine::LogCapture log;
+    AudioSystem audio(engine, AudioSystem::Output::DeviceAfterFirstFrame);
+    const engine::AudioClipAsset music = clip("bgm", 2.0);
+    audio.prepare(music);
+    EXPECT_FALSE(audio.deviceOpen());
+    runFrames(1);
+    EXPECT_FALSE(audio.deviceOpen()) << "the first frame does not wait for the sound server";
+    runFrames(1);
+    ASSERT_TRUE(audio.deviceOpen());
+    ASSERT_TRUE(std::filesystem::remove(music.file));
+    EXPECT_DOUBLE_EQ(audio.clipLength(music), 2.0);
+
+    auto* s = scene().createObject("Music")->addComponent<AudioSource>();
+    s->clip = music;
+    s->Play();
+    runFrames(1);
+    EXPECT_EQ(audio.deviceChannelsPlaying(), 1);
+    EXPECT_EQ(warnings(log), 0);
 }
 
 TEST(AudioSystemLookupTest, BelongsToItsEngineAndLeavesWithIt) {

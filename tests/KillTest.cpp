@@ -233,27 +233,29 @@ TEST(KillTest, SettingsSurviveSigkillAtAnyPointWithEveryReportedWriteKept) {
 
         // The switches: an integer 0 or 1, the value last reported written; or the other
         // one, when a flip of that switch was released after that report and the trace
-        // had reached its frame (its click came before the write) when the kill came.
+        // had reached its frame (its click came before the write) when the kill came; a
+        // switch never reported written is not stored, but for such a flip.
         for (int which = 0; which < 2; ++which) {
             for (const std::string& key : kSwitches[which].keys) {
                 SCOPED_TRACE(key);
                 const double reportedAt = said.last.count(key) ? said.last.at(key).second : -1.0;
                 if (said.last.count(key)) switchReported[key] = said.last.at(key).first;
-                if (!switchReported.count(key)) {
-                    EXPECT_FALSE(stored.shown.count(key)) << "never reported written, yet stored";
-                    continue;
-                }
-                ASSERT_TRUE(stored.shown.count(key)) << "reported written and gone";
-                const std::string value = stored.shown.at(key);
-                EXPECT_TRUE(value == "kind 0, integer 0" || value == "kind 0, integer 1") << "stored as " << value;
-                if (value == "kind 0, integer " + switchReported[key]) continue;
+                // Whether this run was killed after a flip of the switch was released past
+                // its last report, so the flip may have reached the disk and not the trace.
                 bool flipPending = false;
                 for (const auto& [released, flipped] : flips) {
                     flipPending = flipPending || (flipped == which && released > reportedAt + 1e-9 &&
                                                   released <= said.lastTime + 1e-9);
                 }
-                EXPECT_TRUE(!ended && flipPending) << "stored as " << value << ", last reported written as "
-                                                   << switchReported[key] << " and no flip came after that";
+                flipPending = flipPending && !ended;
+                if (!switchReported.count(key) && !stored.shown.count(key)) continue;
+                ASSERT_TRUE(stored.shown.count(key)) << "reported written and gone";
+                const std::string value = stored.shown.at(key);
+                EXPECT_TRUE(value == "kind 0, integer 0" || value == "kind 0, integer 1") << "stored as " << value;
+                if (switchReported.count(key) && value == "kind 0, integer " + switchReported[key]) continue;
+                EXPECT_TRUE(flipPending) << "stored as " << value << ", last reported written as "
+                                         << (switchReported.count(key) ? switchReported[key] : "nothing")
+                                         << " and no flip came after that";
                 // The flip reached the disk before its report: it is the newest value now.
                 switchReported[key] = value.substr(value.size() - 1);
                 ++flipsStored;

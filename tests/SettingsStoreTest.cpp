@@ -388,9 +388,12 @@ TEST_F(SettingsStoreTest, ASecondDamagedFileNeverReplacesTheFirst) {
     writeFile(db_, second);
     SettingsStore::open(db_).reset();
 
+    // The empty log and the index the first new file left beside it moved along with
+    // the second damaged file, as its companions; the damaged files themselves count.
     std::multiset<std::string> keptBytes;
     for (const auto& p : keptFiles()) {
-        keptBytes.insert(readFile(p));
+        const std::string name = p.filename().string();
+        if (!name.ends_with("-wal") && !name.ends_with("-shm")) keptBytes.insert(readFile(p));
     }
     EXPECT_EQ(keptBytes, (std::multiset<std::string>{first, second}));
 }
@@ -426,7 +429,8 @@ TEST_F(SettingsStoreTest, NoPlaceForAFileFallsBackToMemory) {
 TEST_F(SettingsStoreTest, AFullDiskAtLaunchKeepsTheIntactFileAndItsProgress) {
     makeRealDatabase(db_);
     const std::string before = readFile(db_);
-    ASSERT_FALSE(fs::exists(db_.string() + "-wal"));
+    // Closed cleanly: the log kept beside the file holds nothing.
+    ASSERT_EQ(fs::file_size(db_.string() + "-wal"), 0u);
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -21,15 +21,18 @@ engine::Template* effectTemplate(const std::string& id) {
 
 } // namespace
 
-// The trace records every effect the game asks for, when it asks.
+// The trace records every effect the game asks for, when it asks (its fields
+// are made only when there is a trace: every catch in the bonus stage asks for two).
 void ParticleManager::InstantiateVfx(const std::string& id, engine::Vec2 vec, float lifeTime) {
-    engine().record("effect", {{"name", id}, {"position", {vec.x, vec.y}}});
+    if (engine().tracing()) engine().record("effect", {{"name", id}, {"position", {vec.x, vec.y}}});
     pending_.push_back(_InstantiateVfx(id, vec, lifeTime));
 }
 
 void ParticleManager::InstantiateVfx(const std::string& id, engine::SceneObject* parent, float lifeTime) {
-    const engine::Vec3 at = parent ? parent->position() : engine::Vec3{};
-    engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}, {"parent", parent ? parent->name() : ""}});
+    if (engine().tracing()) {
+        const engine::Vec3 at = parent ? parent->position() : engine::Vec3{};
+        engine().record("effect", {{"name", id}, {"position", {at.x, at.y}}, {"parent", parent ? parent->name() : ""}});
+    }
     pending_.push_back(_InstantiateVfx(id, parent ? parent->ref() : engine::Ref<engine::SceneObject>{}, lifeTime));
 }
 

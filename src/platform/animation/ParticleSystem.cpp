@@ -86,7 +86,7 @@ void ParticleSystem::onEnable() {
 void ParticleSystem::play() {
     const std::uint64_t s = seed != 0 ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(seed))
                                       : 0x9E3779B97F4A7C15ull ^ (creationOrder() * 0xBF58476D1CE4E5B9ull);
-    random_.seed(s);
+    random_.emplace(s);
     emitting_ = true;
     burstDone_ = false;
     delayLeft_ = std::max(0.0f, startDelay);
@@ -111,25 +111,35 @@ void ParticleSystem::integrate(Particle& p, float dt) const {
 
 void ParticleSystem::emitOne(float age) {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
+    if (!random_) random_.emplace();
+    Random& random = *random_;
     Particle p;
     Vec2 offset{};
     if (radius > 0) {
-        const float a = random_.range(0.0f, 2.0f * kPi);
-        const float r = radius * std::sqrt(random_.value());
+        const float a = random.range(0.0f, 2.0f * kPi);
+        const float r = radius * std::sqrt(random.value());
         offset = {r * std::cos(a), r * std::sin(a)};
     }
-    float heading = direction + random_.range(-0.5f, 0.5f) * spread;
+    float heading = direction + random.range(-0.5f, 0.5f) * spread;
     if (radial && (offset.x != 0 || offset.y != 0)) heading = std::atan2(offset.y, offset.x) * 180.0f / kPi;
     const float rad = heading * kPi / 180.0f;
     const Vec2 dir{std::cos(rad), std::sin(rad)};
-    const float v = ordered(random_, speed);
-    p.life = std::max(1e-3f, ordered(random_, lifetime));
-    p.size = ordered(random_, size);
-    p.angle = ordered(random_, rotation);
-    p.spin = ordered(random_, spin);
+    const float v = ordered(random, speed);
+    p.life = std::max(1e-3f, ordered(random, lifetime));
+    p.size = ordered(random, size);
+    p.angle = ordered(random, rotation);
+    p.spin = ordered(random, spin);
     p.color = startColors.empty()
                   ? Color::white()
-                  : startColors[static_cast<std::size_t>(random_.range(0, static_cast<int>(startColors.size())))];
+                  : startColors[static_cast<std::size_t>(random.range(0, static_cast<int>(startColors.size())))];
+    if (worldSpace && !frameKnown_) {
+        frame_ = canvasFrame();
+        if (!frame_) {
+            objectScale_ = std::abs(object().lossyScale().x);
+            objectTurn_ = object().rotation();
+        }
+        frameKnown_ = true;
+    }
     if (worldSpace && frame_) {
         const Vec2 k = frame_->scale;
         const float scale = std::abs(k.x);
@@ -138,11 +148,10 @@ void ParticleSystem::emitOne(float age) {
         p.size *= scale;
     } else if (worldSpace) {
         const SceneObject& o = object();
-        const float scale = std::abs(o.lossyScale().x);
         p.position = o.transformPoint(offset);
-        p.velocity = o.transformDirection(dir).normalized() * (v * scale);
-        p.size *= scale;
-        p.angle += o.rotation();
+        p.velocity = o.transformDirection(dir).normalized() * (v * objectScale_);
+        p.size *= objectScale_;
+        p.angle += objectTurn_;
     } else {
         p.position = offset;
         p.velocity = dir * v;
@@ -159,7 +168,8 @@ void ParticleSystem::advance(float gameDt, float realDt) {
     for (Particle& p : particles_) integrate(p, dt);
 
     if (emitting_) {
-        frame_ = worldSpace ? canvasFrame() : std::nullopt;
+        frame_.reset();
+        frameKnown_ = false;
         double remaining = dt;
         if (delayLeft_ > 0) {
             const double used = std::min(delayLeft_, remaining);
@@ -170,6 +180,10 @@ void ParticleSystem::advance(float gameDt, float realDt) {
         // A long frame crosses a few cycles at most; the rest is dropped rather than flooding.
         for (int guard = 0; emitting_ && delayLeft_ <= 0 && guard < 4; ++guard) {
             if (!burstDone_) {
+                if (burst > 0) {
+                    particles_.reserve(std::min(particles_.size() + static_cast<std::size_t>(burst),
+                                                static_cast<std::size_t>(std::max(0, maxParticles))));
+                }
                 for (int i = 0; i < burst; ++i) emitOne(static_cast<float>(remaining));
                 burstDone_ = true;
             }

@@ -136,13 +136,21 @@ private:
     static constexpr double kEndTolerance = 1e-5;
 
     std::vector<Particle> particles_;
-    Random random_;
+    // Made when the system starts playing: its generator's state is large and
+    // slow to seed, and every copy of an effect would otherwise seed it twice.
+    std::optional<Random> random_;
     bool emitting_ = false;
     bool burstDone_ = false;
     double delayLeft_ = 0;
     double cycleTime_ = 0;
     std::int64_t emittedInCycle_ = 0;
-    std::optional<EmitterFrame> frame_; // for the emissions of the current step
+    // For the emissions of the current step, looked up at its first emission
+    // (a system that is still in its duration but emits nothing asks nothing).
+    std::optional<EmitterFrame> frame_;
+    // Without a canvas: the object's scale and turn, which hold through the step.
+    float objectScale_ = 1;
+    float objectTurn_ = 0;
+    bool frameKnown_ = false;
     // Reused between frames so drawing does not allocate.
     mutable std::vector<float> scratchXY_;
     mutable std::vector<int> scratchIndices_;

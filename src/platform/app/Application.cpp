@@ -178,9 +178,12 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
         engine->setTraceWriter([t](std::string_view kind, const nlohmann::json& fields) { t->write(kind, fields); });
     }
     // Headless runs and --mute open no audio device; their sounds still play on
-    // the clock and reach the trace. Vibration rumbles a gamepad in a window.
-    auto audio = std::make_unique<AudioSystem>(*engine, options.headless || options.mute ? AudioSystem::Output::Silent
-                                                                                         : AudioSystem::Output::Device);
+    // the clock and reach the trace. A window opens its device once the first
+    // frame is shown (reaching the sound server must not hold up the window).
+    // Vibration rumbles a gamepad in a window.
+    auto audio = std::make_unique<AudioSystem>(*engine, options.headless || options.mute
+                                                            ? AudioSystem::Output::Silent
+                                                            : AudioSystem::Output::DeviceAfterFirstFrame);
     if (options.mute) Log::info("Sound is off (--mute)");
     std::unique_ptr<GamepadVibrator> gamepad;
     if (!options.headless) gamepad = std::make_unique<GamepadVibrator>();

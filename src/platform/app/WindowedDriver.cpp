@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/app/FrameClock.h"
 #include "platform/app/GraphicsDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -55,7 +56,8 @@ WindowedDriver::~WindowedDriver() {
     translator_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool WindowedDriver::displayAvailable(std::string& reason) {
@@ -77,7 +79,8 @@ bool WindowedDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window takes the focus the desktop gives a new window, and never asks for more.
     SDL_SetHint(SDL_HINT_FORCE_RAISEWINDOW, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Gamepads are looked for once the first frame is shown (startControllers).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("sunnyside: cannot open the display (") + SDL_GetError() +
                 "); for tests and tools run it with --headless, or give it a virtual display: xvfb-run -a sunnyside";
         return false;
@@ -142,6 +145,18 @@ bool WindowedDriver::open(std::string& error) {
     engine_.system<RenderSystem>().useWindow(renderer_, window_);
     syncSizes();
     return true;
+}
+
+void WindowedDriver::startControllers() {
+    if (controllersTried_) return;
+    controllersTried_ = true;
+    // The pads already plugged in arrive as "added" events at the next poll, as later ones do.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::playerWarning(std::string("Gamepads cannot be used (") + SDL_GetError() +
+                           "); the mouse, touches and keys still play");
+        return;
+    }
+    controllersStarted_ = true;
 }
 
 void WindowedDriver::syncSizes() {
@@ -245,7 +260,7 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
     std::uint64_t deadline = last;
     Ticks elapsed = 0;
     // A stall (a dragged window, a breakpoint) counts as at most a quarter second.
-    const Ticks maxStep = kTicksPerSecond / 4;
+    FrameClock clock(kTicksPerSecond / 4);
     if (!script_.empty() && !scriptAnnounced_) {
         scriptAnnounced_ = true;
         Log::playerWarning("Playing the input script " + script_.scriptName() +
@@ -261,7 +276,9 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double seconds = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
-        const Ticks step = std::min(secondsToTicks(seconds), maxStep);
+        // Frames on time take whole frames, as headless, so the game's waits end on the same frames.
+        const Ticks frame = kTicksPerSecond / std::clamp(engine_.targetFrameRate(), 1, 1000);
+        const Ticks step = clock.step(secondsToTicks(seconds), frame);
         if (playing && !script_.feed(elapsed + step)) {
             Log::playerWarning(script_.error() + "; the rest of the script is not played");
             playing = false;
@@ -275,6 +292,7 @@ void WindowedDriver::run(std::optional<Ticks> stopAfter) {
             drawHook_(renderer_, w, h);
         }
         SDL_RenderPresent(renderer_);
+        startControllers(); // after the first frame is up, not before it
         if (afterFrame_) afterFrame_(engine_);
 
         if (engine_.quitRequested()) {

@@ -81,12 +81,15 @@ private:
     void syncSizes();
     void notePlacement();
     void waitForNextFrame(std::uint64_t& deadline);
+    void startControllers(); // once; a failure leaves the game without gamepads, not without a window
 
     Engine& engine_;
     Settings settings_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool sdlStarted_ = false;
+    bool controllersTried_ = false;
+    bool controllersStarted_ = false;
     WindowPlacement placement_;
     bool windowPaused_ = false; // "app paused" was posted for focus loss, minimising or hiding
     std::unique_ptr<SdlInputTranslator> translator_;

@@ -65,11 +65,13 @@ void AudioSource::startVoice(Voice voice) {
     }
     voice.startFrame = e.time().frameCount();
     const bool loops = !voice.oneShot && loop;
-    e.record("sound", {{"clip", voice.clip.path},
-                       {"source", object().name()},
-                       {"loop", loops},
-                       {"muted", mute},
-                       {"volume", std::round(voice.volumeScale * 1000.0) / 1000.0}});
+    if (e.tracing()) {
+        e.record("sound", {{"clip", voice.clip.path},
+                           {"source", object().name()},
+                           {"loop", loops},
+                           {"muted", mute},
+                           {"volume", std::round(voice.volumeScale * 1000.0) / 1000.0}});
+    }
     voices_.push_back(std::move(voice));
     if (system) system->voiceStarted(*this, voices_.back());
 }

@@ -39,6 +39,8 @@ int mixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0
 AudioSystem::AudioSystem(Engine& engine, Output output) : engine_(engine), lastRealTicks_(engine.time().realTicks()) {
     engine_.join(kSlot, *this);
     if (output == Output::Device) openDevice();
+    deviceWanted_ = output == Output::DeviceAfterFirstFrame;
+    openAtFrame_ = engine.time().frameCount() + 2;
 }
 
 AudioSystem::~AudioSystem() {
@@ -151,6 +153,7 @@ void AudioSystem::prepare(const AudioClipAsset& clip) {
     ClipEntry& entry = entryFor(clip);
     readLength(clip, entry);
     chunkFor(clip, entry);
+    if (deviceWanted_) entry.preparedEarly = clip;
 }
 
 int AudioSystem::freeChannel() {
@@ -238,6 +241,14 @@ void AudioSystem::applyPause(bool paused) {
 
 void AudioSystem::advance(float /*gameDt*/, float /*realDt*/) {
     const std::uint64_t frame = engine_.time().frameCount();
+    if (deviceWanted_ && frame >= openAtFrame_) {
+        deviceWanted_ = false;
+        openDevice();
+        for (auto& [file, entry] : clips_) {
+            if (entry.preparedEarly) chunkFor(*entry.preparedEarly, entry);
+            entry.preparedEarly.reset();
+        }
+    }
     // Sounds play on real time: the time scale slows the game, not the music.
     // Counted in whole ticks, so a clip ends in exactly the frame its length says.
     const Ticks now = engine_.time().realTicks();

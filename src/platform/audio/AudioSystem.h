@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,7 +31,10 @@ class AudioSystem : public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Audio;
 
-    enum class Output { Silent, Device };
+    // DeviceAfterFirstFrame opens the device as the second frame begins, so a window
+    // shows its first picture without waiting for the sound server; clips prepared
+    // before are decoded as it opens.
+    enum class Output { Silent, Device, DeviceAfterFirstFrame };
 
     AudioSystem(Engine& engine, Output output);
     ~AudioSystem() override;
@@ -69,6 +74,7 @@ private:
         bool lengthRead = false;
         Mix_Chunk* chunk = nullptr;
         bool decodeTried = false;
+        std::optional<AudioClipAsset> preparedEarly; // prepared before the device opened
     };
 
     ClipEntry& entryFor(const AudioClipAsset& clip);
@@ -89,6 +95,8 @@ private:
 
     Engine& engine_;
     bool deviceOpen_ = false;
+    bool deviceWanted_ = false;     // opened as the second frame since construction begins
+    std::uint64_t openAtFrame_ = 0; // that frame's number
     bool paused_ = false;
     Ticks lastRealTicks_ = 0;
     std::unordered_map<std::string, ClipEntry> clips_; // by file

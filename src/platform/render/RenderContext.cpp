@@ -42,6 +42,27 @@ RenderContext::RenderContext(SDL_Renderer* renderer, TextureCache& textures, Pix
     ppuY_ = picture_.h / (2.0f * halfH_);
 }
 
+RenderContext::~RenderContext() {
+    drawing_.flush();
+    if (drawing_.gathering()) textures_.setBeforeRelease({});
+}
+
+void RenderContext::setTargetSurface(SDL_Surface* target) {
+    target_ = target;
+    setBands(bands_);
+}
+
+void RenderContext::setBands(DrawingBands* bands) {
+    bands_ = bands;
+    drawing_.setTarget(target_, bands_);
+    // A picture the cache lets go must not be waiting in the bands.
+    if (drawing_.gathering()) {
+        textures_.setBeforeRelease([this] { drawing_.flush(); });
+    } else {
+        textures_.setBeforeRelease({});
+    }
+}
+
 Vec2 RenderContext::worldToPixel(Vec2 world) const {
     const Vec2 local = cameraRotation_ == 0 ? world - eye_ : rotateDegrees(world - eye_, -cameraRotation_);
     const float vx = (local.x + halfW_) / (2.0f * halfW_);
@@ -62,15 +83,15 @@ void RenderContext::drawImage(const TextureCache::Image& image, const PixelRect&
     if (std::abs(angle) < 1e-3) {
         if (flip == SDL_FLIP_NONE) {
             if (drawPixelForPixel(image, dst, tint)) return; // a direct copy fills what it leaves itself
-            flushFill();
+            drawPending();
             SDL_RenderCopyF(renderer_, image.texture, nullptr, &d);
         } else {
-            flushFill();
+            drawPending();
             SDL_RenderCopyExF(renderer_, image.texture, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
         return;
     }
-    flushFill();
+    drawPending();
     // Turned pictures go as two textured triangles: the software renderer maps them
     // pixel by pixel, where a turned copy would rotate a whole new surface each time.
     const Vec2 c = turnCentre ? Vec2{dst.x + turnCentre->x, dst.y + turnCentre->y}
@@ -111,7 +132,7 @@ bool RenderContext::drawPixelForPixel(const TextureCache::Image& image, const Pi
     if (!untinted) return false;
     const TextureCache::Rect& core = image.opaqueCore;
     if (core.w * core.h < kMinOpaqueCore) return false;
-    flushFill();
+    drawPending();
     auto copy = [&](int x, int y, int w, int h) {
         if (w <= 0 || h <= 0) return;
         const SDL_Rect from{x, y, w, h};
@@ -131,7 +152,7 @@ bool RenderContext::drawPixelForPixel(const TextureCache::Image& image, const Pi
 }
 
 void RenderContext::deferFill(int x, int y, int w, int h, Color color) {
-    flushFill();
+    settleFill();
     const SDL_Color c = toSdl(color);
     if (!target_) {
         fillRect({static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)},
@@ -150,18 +171,19 @@ void RenderContext::deferFill(int x, int y, int w, int h, Color color) {
     fill_ = PendingFill{rect.x, rect.y, rect.w, rect.h, SDL_MapRGBA(target_->format, c.r, c.g, c.b, 255)};
 }
 
-void RenderContext::flushFill() const {
+void RenderContext::settleFill() const {
     if (!fill_) return;
     const PendingFill f = *fill_;
     fill_.reset();
     SDL_Rect area{};
     if (!openTarget(area)) return;
-    for (int row = f.y; row < f.y + f.h; ++row) {
-        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
-                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
-        std::fill(to + f.x, to + f.x + f.w, f.pixel);
-    }
+    drawing_.fill({f.x, f.y, f.w, f.h}, f.pixel);
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+}
+
+void RenderContext::drawPending() const {
+    settleFill();
+    drawing_.flush();
 }
 
 bool RenderContext::openTarget(SDL_Rect& area) const {
@@ -176,7 +198,7 @@ bool RenderContext::openTarget(SDL_Rect& area) const {
 }
 
 bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
-    flushFill();
+    settleFill();
     if (!software_) return false;
     if (!(radius > 0) || color.a <= 0) return true;
     static std::vector<SDL_Rect> rows; // drawing is on the main thread only
@@ -197,18 +219,18 @@ bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
     SDL_Rect area{};
     if (target_ && c.a != 255 && openTarget(area)) {
         // SDL's blended fill, row by row inside the clip rectangle.
-        const PixelBlend::Tint colour{c.r, c.g, c.b, c.a};
+        static std::vector<TargetDrawing::Rect> inside;
+        inside.clear();
         for (const SDL_Rect& r : rows) {
             if (r.y < area.y || r.y >= area.y + area.h) continue;
             const int left = std::max(r.x, area.x), right = std::min(r.x + r.w, area.x + area.w);
-            if (left >= right) continue;
-            auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
-                                                        static_cast<std::ptrdiff_t>(r.y) * target_->pitch);
-            PixelBlend::fillRow(to + left, right - left, colour);
+            if (left < right) inside.push_back({left, r.y, right - left, 1});
         }
+        drawing_.fillRows(inside, {c.r, c.g, c.b, c.a});
         if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
         return true;
     }
+    drawPending();
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRects(renderer_, rows.data(), static_cast<int>(rows.size()));
@@ -221,69 +243,29 @@ bool RenderContext::fillDisc(Vec2 centre, float radius, Color color) const {
 // (untinted), the rest blended.
 void RenderContext::blendIntoTarget(const TextureCache::Image& image, int x, int y,
                                     const PixelBlend::Tint* tint) const {
-    if (fill_ && tint) flushFill();
+    if (fill_ && tint) settleFill();
     SDL_Rect area{};
     if (!openTarget(area)) {
-        flushFill();
+        settleFill();
         return;
     }
     const SDL_Rect box{x, y, image.width, image.height};
     SDL_Rect drawn{};
     const bool overlaps = SDL_IntersectRect(&area, &box, &drawn);
-    if (fill_) fillAroundCopies(image, x, y, overlaps ? drawn : SDL_Rect{0, 0, 0, 0});
-    if (overlaps) {
-        const SDL_Surface* source = image.pixels;
-        const int begin = drawn.x - x, end = drawn.x + drawn.w - x; // source columns
-        for (int row = drawn.y; row < drawn.y + drawn.h; ++row) {
-            const int sy = row - y;
-            const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(source->pixels) +
-                                                                      static_cast<std::ptrdiff_t>(sy) * source->pitch);
-            auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
-                                                        static_cast<std::ptrdiff_t>(row) * target_->pitch) +
-                       x;
-            for (const RowRuns::Run& run : image.runs->row(sy)) {
-                if (run.begin >= end) break;
-                const int b = std::max(run.begin, begin), e = std::min(run.end, end);
-                if (b >= e) continue;
-                if (tint) {
-                    PixelBlend::tintedRow(from + b, to + b, e - b, *tint);
-                } else if (run.opaque) {
-                    std::memcpy(to + b, from + b, static_cast<std::size_t>(e - b) * 4u);
-                } else {
-                    PixelBlend::row(from + b, to + b, e - b);
-                }
-            }
-        }
+    if (fill_) {
+        // The pending fill, but for the pixels that this picture copies opaque.
+        const PendingFill f = *fill_;
+        fill_.reset();
+        const TargetDrawing::Rect where =
+            overlaps ? TargetDrawing::Rect{drawn.x, drawn.y, drawn.w, drawn.h} : TargetDrawing::Rect{};
+        drawing_.fillAround({f.x, f.y, f.w, f.h}, f.pixel, image.pixels, image.runs, x, y, where);
     }
+    if (overlaps) drawing_.picture(image.pixels, image.runs, x, y, {drawn.x, drawn.y, drawn.w, drawn.h}, tint);
     if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }
 
-// The pending fill, but for the pixels that the untinted picture at x, y copies
-// opaque inside `drawn` (the target is open).
-void RenderContext::fillAroundCopies(const TextureCache::Image& image, int x, int y, const SDL_Rect& drawn) const {
-    const PendingFill f = *fill_;
-    fill_.reset();
-    for (int row = f.y; row < f.y + f.h; ++row) {
-        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target_->pixels) +
-                                                    static_cast<std::ptrdiff_t>(row) * target_->pitch);
-        int from = f.x;
-        const int end = f.x + f.w;
-        if (row >= drawn.y && row < drawn.y + drawn.h) {
-            const int left = std::max(f.x, drawn.x), right = std::min(end, drawn.x + drawn.w);
-            for (const RowRuns::Run& run : image.runs->row(row - y)) {
-                if (!run.opaque) continue;
-                const int b = std::max(run.begin + x, left), e = std::min(run.end + x, right);
-                if (b >= e) continue;
-                if (b > from) std::fill(to + from, to + b, f.pixel);
-                from = std::max(from, e);
-            }
-        }
-        if (end > from) std::fill(to + from, to + end, f.pixel);
-    }
-}
-
 void RenderContext::fillRect(const PixelRect& rect, Color color) const {
-    flushFill();
+    drawPending();
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     const SDL_Color c = toSdl(color);
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -293,7 +275,7 @@ void RenderContext::fillRect(const PixelRect& rect, Color color) const {
 }
 
 void RenderContext::fillConvex(const std::vector<Vec2>& points, Color color) const {
-    flushFill();
+    drawPending();
     if (points.size() < 3 || color.a <= 0) return;
     const SDL_Color c = toSdl(color);
     std::vector<SDL_Vertex> vertices(points.size());

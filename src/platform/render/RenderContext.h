@@ -7,6 +7,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Math.h"
 #include "platform/render/PixelBlend.h"
+#include "platform/render/TargetDrawing.h"
 #include "platform/render/TextureCache.h"
 
 struct SDL_Renderer;
@@ -16,6 +17,7 @@ struct SDL_Rect;
 namespace engine {
 
 class Camera;
+class DrawingBands;
 
 // A rectangle in output pixels, origin top left, y down (the renderer's own axes).
 struct PixelRect {
@@ -30,22 +32,31 @@ class RenderContext {
 public:
     // `camera` may be null: the world is then seen from the origin, 5 units above and below.
     RenderContext(SDL_Renderer* renderer, TextureCache& textures, PixelRect picture, const Camera* camera);
+    // Draws what is still gathered for the bands.
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
 
-    // The renderer, for drawing through SDL directly (a fill still pending is drawn first).
+    // The renderer, for drawing through SDL directly (what is still pending is drawn first).
     SDL_Renderer* renderer() const {
-        flushFill();
+        drawPending();
         return renderer_;
     }
     // The surface a software renderer draws into, when the caller knows it (an
     // off-screen picture): pictures drawn pixel for pixel and round particles
     // are then blended into it directly.
-    void setTargetSurface(SDL_Surface* target) { target_ = target; }
+    void setTargetSurface(SDL_Surface* target);
+    // Threads for that direct drawing: it is then gathered and drawn in
+    // horizontal bands, all at once before anything goes through SDL and at
+    // finish(), with the same pixels as drawn one by one. Null: drawn at once.
+    void setBands(DrawingBands* bands);
     // An opaque fill of the target's pixels x, y, w, h (inside the clip
     // rectangle), drawn when the next drawing comes; where that is a picture
     // copied opaque, only the pixels the copy leaves are filled. Needs a target
     // surface. finish() draws a fill still pending.
     void deferFill(int x, int y, int w, int h, Color color);
-    void finish() const { flushFill(); }
+    // Draws everything still pending into the target.
+    void finish() const { drawPending(); }
     TextureCache& textures() const { return textures_; }
     const PixelRect& picture() const { return picture_; }
 
@@ -86,8 +97,10 @@ private:
     // The target's pixels that drawing may change (inside the clip rectangle), after
     // SDL has drawn what it has queued; false when the target cannot be written.
     bool openTarget(SDL_Rect& area) const;
-    void flushFill() const;
-    void fillAroundCopies(const TextureCache::Image& image, int x, int y, const SDL_Rect& drawn) const;
+    // The pending fill goes to the target's drawing.
+    void settleFill() const;
+    // Everything not yet in the target drawn: before SDL draws anything.
+    void drawPending() const;
 
     SDL_Renderer* renderer_;
     TextureCache& textures_;
@@ -99,6 +112,8 @@ private:
     float ppuX_ = 1, ppuY_ = 1;
     bool software_ = false;
     SDL_Surface* target_ = nullptr;
+    DrawingBands* bands_ = nullptr;
+    mutable TargetDrawing drawing_;
     struct PendingFill {
         int x = 0, y = 0, w = 0, h = 0;
         std::uint32_t pixel = 0;

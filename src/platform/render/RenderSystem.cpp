@@ -14,6 +14,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawingBands.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenTarget.h"
 #include "platform/render/PngFile.h"
@@ -36,6 +37,18 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
 RenderSystem::~RenderSystem() {
     windowTextures_.reset();
     offscreen_.reset();
+    bands_.reset();
+}
+
+void RenderSystem::setDrawingThreads(int threads) {
+    drawingThreads_ = std::max(0, threads);
+    bands_.reset();
+}
+
+DrawingBands* RenderSystem::bandsFor(const SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (!bands_) bands_ = std::make_unique<DrawingBands>(drawingThreads_);
+    return bands_.get();
 }
 
 void RenderSystem::useWindow(SDL_Renderer* renderer, SDL_Window* window) {
@@ -164,6 +177,7 @@ void RenderSystem::drawFrame(bool exact) {
     if (SDL_Surface* target = frameSurface()) {
         // Left to the first drawing, which is mostly a full-screen backdrop copied over it.
         context.setTargetSurface(target);
+        context.setBands(bandsFor(target));
         context.deferFill(clip.x, clip.y, clip.w, clip.h, bg);
     } else {
         SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
@@ -186,12 +200,15 @@ void RenderSystem::drawBackdrop(const Camera& camera) {
     const int ph = static_cast<int>(std::round(static_cast<float>(source->height()) * s));
     const PixelRect whole{0, 0, ow, oh};
     RenderContext context(renderer_, *textures_, whole, &camera);
-    context.setTargetSurface(frameSurface());
+    SDL_Surface* target = frameSurface();
+    context.setTargetSurface(target);
+    context.setBands(bandsFor(target));
     const TextureCache::Image image = textures_->sprite(*source, pw, ph);
     const PixelRect dst{std::round((ow - static_cast<float>(pw)) * 0.5f),
                         std::round((oh - static_cast<float>(ph)) * 0.5f), static_cast<float>(pw),
                         static_cast<float>(ph)};
     context.drawImage(image, dst, 0, false, false, camera.backdropTint);
+    context.finish();
 }
 
 void RenderSystem::drawWorld(RenderContext& context) {

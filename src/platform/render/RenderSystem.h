@@ -15,6 +15,7 @@ struct SDL_Window;
 namespace engine {
 
 class Camera;
+class DrawingBands;
 class Engine;
 class OffscreenTarget;
 class TextureCache;
@@ -35,8 +36,9 @@ class TextureCache;
 // screen controls see the same screen as the player.
 //
 // The engine owns one (engine.system<RenderSystem>()); until it is given a target
-// it draws nothing. Main thread only (SDL's renderers belong to the thread that
-// made them).
+// it draws nothing. The software picture is drawn in horizontal bands on a few
+// threads of its own (DrawingBands), started at the first such frame. Main thread only (SDL's renderers belong to the
+// thread that made them).
 class RenderSystem : public EngineSystem {
 public:
     static constexpr SystemSlot kSlot = SystemSlot::Render;
@@ -72,6 +74,11 @@ public:
     OffscreenTarget* offscreen() const { return offscreen_.get(); }
     // The name SDL gives the renderer ("software", "opengl", ...), or empty.
     std::string rendererName() const;
+    // Threads for drawing the software picture in bands: 0 for as many as the
+    // machine has cores (see DrawingBands); applies from the next frame.
+    void setDrawingThreads(int threads);
+    // The bands' threads, made at the first frame drawn into a known surface.
+    const DrawingBands* drawingBands() const { return bands_.get(); }
 
     void beginFrame() override;
     void draw() override;
@@ -81,6 +88,8 @@ private:
     // The pixels this frame is drawn into, when the drawing may write them itself:
     // the off-screen picture, or the window's surface under the software renderer.
     SDL_Surface* frameSurface() const;
+    // The bands for drawing into `surface` (null without one).
+    DrawingBands* bandsFor(const SDL_Surface* surface);
     bool writeScreenshot(std::string& error);
     // The camera's backdrop across the whole output (seen in the bars).
     void drawBackdrop(const Camera& camera);
@@ -94,6 +103,8 @@ private:
     TextureCache* textures_ = nullptr;
     std::unique_ptr<TextureCache> windowTextures_;
     std::unique_ptr<OffscreenTarget> offscreen_;
+    std::unique_ptr<DrawingBands> bands_;
+    int drawingThreads_ = 0;
     bool drawEveryFrame_ = false;
     int outputW_ = 0, outputH_ = 0;
     PixelRect picture_;

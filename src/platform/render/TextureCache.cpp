@@ -146,6 +146,9 @@ void TextureCache::eraseSprite(List::iterator it) {
 }
 
 void TextureCache::trim() {
+    const bool over =
+        (spriteBytes_ > spriteBudget_ && sprites_.size() > 1) || (textBytes_ > textBudget_ && texts_.size() > 1);
+    if (over && beforeRelease_) beforeRelease_();
     // The entry just made (at the front) always stays, even when it alone is over budget.
     while (spriteBytes_ > spriteBudget_ && sprites_.size() > 1) eraseSprite(std::prev(sprites_.end()));
     while (textBytes_ > textBudget_ && texts_.size() > 1) {

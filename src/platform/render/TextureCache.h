@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct SDL_Renderer;
@@ -95,6 +96,10 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
 
+    // Called before the cache lets go of any picture (drawing still waiting
+    // for one draws first); empty for none.
+    void setBeforeRelease(std::function<void()> hook) { beforeRelease_ = std::move(hook); }
+
 private:
     struct Entry {
         std::string key;
@@ -127,6 +132,7 @@ private:
     double frameRasterMs_ = 0;
     bool exact_ = true;
     std::uint64_t rasterCount_ = 0;
+    std::function<void()> beforeRelease_;
 };
 
 } // namespace engine

@@ -17,7 +17,7 @@ Vibrator::~Vibrator() {
 
 void Vibrator::vibrate(std::int64_t ms) {
     if (ms <= 0 || !g_enabled.load()) return;
-    if (Engine* e = Engine::currentOrNull()) e->record("vibrate", {{"ms", ms}});
+    if (Engine* e = Engine::currentOrNull(); e && e->tracing()) e->record("vibrate", {{"ms", ms}});
     if (g_vibrator) g_vibrator->rumble(ms);
 }
 

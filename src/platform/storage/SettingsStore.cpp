@@ -212,6 +212,16 @@ Attempt openConnection(const std::string& name, bool existed, bool inMemory) {
             (rc = queryText(db, "PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) {
             return failOn(rc);
         }
+        // The log and its index stay beside the file between runs, the log emptied at
+        // close once everything in it is in the file: a start makes no new files and a
+        // close unlinks none. What is kept, and when it is synced, is as before. An
+        // empty log holds nothing to read, so a start that cannot write still reads
+        // the file as it lies.
+        int persist = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        if ((rc = queryText(db, "PRAGMA journal_size_limit=0", nullptr)) != SQLITE_OK) {
+            return failOn(rc);
+        }
     }
     if (fresh && (rc = queryText(db, kCreateTable, nullptr)) != SQLITE_OK) {
         return failOn(rc);
@@ -535,7 +545,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
                                 second.reason + "); " + kInMemoryNote);
     }
     Log::playerWarning("The settings file " + name + " was damaged (" + first.reason + "); it was kept as " +
-                 moved.movedTo.string() + " and a new settings file " + name + " was started on defaults");
+                       moved.movedTo.string() + " and a new settings file " + name + " was started on defaults");
     return make(second);
 }
 
