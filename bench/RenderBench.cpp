@@ -117,7 +117,9 @@ void measure(benchmark::State& state, engine::Engine& e, engine::RenderSystem& r
                    ": 300 sprites, 20 texts, 10 particle systems of 50" + where);
 }
 
-void DrawFrameOffscreen(benchmark::State& state) {
+// The frame drawn into the off-screen picture, on `threads` drawing threads (0: as
+// many as the machine's cores give).
+void measureOffscreen(benchmark::State& state, int threads) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     engine::Engine e;
@@ -129,27 +131,17 @@ void DrawFrameOffscreen(benchmark::State& state) {
         return;
     }
     render.setDrawEveryFrame(true);
-    measure(state, e, render, width, height);
+    if (threads > 0) render.setDrawingThreads(threads);
+    measure(state, e, render, width, height, {},
+            threads > 0 ? ", " + std::to_string(threads) + (threads == 1 ? " drawing thread" : " drawing threads")
+                        : std::string());
 }
+
+void DrawFrameOffscreen(benchmark::State& state) { measureOffscreen(state, 0); }
 BENCHMARK(DrawFrameOffscreen)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 // The same off-screen frame drawn in bands on 1, 2 or 4 threads: how the drawing scales.
-void DrawFrameOffscreenThreads(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const int threads = static_cast<int>(state.range(2));
-    engine::Engine e;
-    e.setHeadless(true);
-    engine::RenderSystem& render = e.system<engine::RenderSystem>();
-    std::string error;
-    if (!render.useOffscreen(width, height, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    render.setDrawEveryFrame(true);
-    render.setDrawingThreads(threads);
-    measure(state, e, render, width, height, {}, ", " + std::to_string(threads) + " drawing threads");
-}
+void DrawFrameOffscreenThreads(benchmark::State& state) { measureOffscreen(state, static_cast<int>(state.range(2))); }
 BENCHMARK(DrawFrameOffscreenThreads)->ArgsProduct({{1080}, {1920}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
 
 // The same frame drawn by the display's accelerated renderer into a hidden

@@ -18,7 +18,7 @@ void buildScene(engine::Engine&) {
     // Without its scene there is no game to run: the start fails with the reason (the
     // resource store has logged what is broken in the file).
     if (!scene) {
-        const bool present = store && store->fileOf(kScene, engine::AssetKind::Template);
+        const bool present = store && store->fileNameOf(kScene, engine::AssetKind::Template);
         throw engine::Application::StartError(std::string("cannot start: the scene \"") + kScene + "\" is " +
                                               (present ? "broken (see the error above)" : "missing") +
                                               " in the resource store " + (store ? store->root().string() : ""));

@@ -367,6 +367,30 @@ TEST_F(RoutineTest, RoutinesEndingOutOfOrderLeaveTheCountAndTheStoppingOrderRigh
     EXPECT_EQ(host->routineCount(), 0u);
 }
 
+// Several routines waiting for one go on when it ends, in the order their waits
+// began; one stopped while waiting does not.
+TEST_F(RoutineTest, RoutinesWaitingForOneGoOnInTheOrderTheyBeganToWait) {
+    struct Case {
+        int waiters;
+        int stopped; // index of the waiter stopped before the end, or -1
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{1, -1, {0}}, {2, -1, {0, 1}}, {4, -1, {0, 1, 2, 3}}, {3, 0, {1, 2}}, {3, 1, {0, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiters * 10 + c.stopped);
+        auto awaited = host->startRoutine(endAfterOneFrameOrNever(false));
+        std::vector<int> ended;
+        std::vector<engine::RoutineHandle> waiting;
+        for (int i = 0; i < c.waiters; ++i) waiting.push_back(host->startRoutine(noteWhenEnded(awaited, ended, i)));
+        runFrames(1);
+        if (c.stopped >= 0) host->stopRoutine(waiting[static_cast<std::size_t>(c.stopped)]);
+        EXPECT_TRUE(ended.empty());
+        host->stopRoutine(awaited);
+        EXPECT_EQ(ended, c.expected);
+        EXPECT_EQ(host->routineCount(), 0u);
+    }
+}
+
 TEST_F(RoutineTest, DestroyingTheOwnerEndsItsRoutinesAtTheEndOfTheFrame) {
     int count = 0;
     auto handle = host->startRoutine(loopForever(count));

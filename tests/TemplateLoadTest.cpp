@@ -214,12 +214,74 @@ TEST_F(TemplateLoadTest, ReadsEveryFieldKindAndTheObjectTree) {
     engine::ResourceStore::setCurrent(nullptr);
 }
 
+// The reader hands field values to their codecs in values it keeps from field to
+// field; each field must still read exactly what its own text says, whatever kind of
+// value the field before it held.
+TEST_F(TemplateLoadTest, EachFieldReadsItsOwnValueWhateverTheFieldBeforeHeld) {
+    write("Prefabs/Kinds.json", R"({"name": "Kinds",
+      "components": [
+        {"type": "LoadEverything", "count": 3, "precise": 2, "counts": [1, 2, 3], "offset": [1, 2],
+         "label": "first", "sprite": {"asset": "Sprites/egg"}, "target": {"ref": "Arm"}},
+        {"type": "LoadEverything", "count": -4, "precise": -2.5, "counts": [-1, 5], "offset": [0.25, -3],
+         "label": "", "clip": {"asset": "Audio/SFX/click"}, "target": {"ref": "Arm/Hand"}},
+        {"type": "LoadEverything", "count": 9, "precise": -7, "counts": [4, -6, 8, 10], "offset": [-1, 0.5],
+         "label": "third", "spawn": {"asset": "Prefabs/Particles/Crack"}, "anyMarker": {"ref": "Arm"}}],
+      "children": [{"name": "Arm", "components": [{"type": "LoadMarker", "level": -2}],
+                    "children": [{"name": "Hand", "position": [-1, 2]}]}]})");
+    engine::LogCapture log;
+    engine::Template* t = store->findTemplate("Prefabs/Kinds");
+    ASSERT_NE(t, nullptr) << (log.lines().empty() ? "" : log.lines().front().text);
+    SceneObject& root = t->root();
+    SceneObject* arm = root.find("Arm");
+    SceneObject* hand = root.find("Arm/Hand");
+    ASSERT_TRUE(arm && hand);
+    EXPECT_EQ(arm->getComponent<LoadMarker>()->level, -2);
+    EXPECT_EQ(hand->localPosition(), Vec3(-1, 2, 0));
+
+    std::vector<LoadEverything*> read;
+    for (const auto& c : root.components()) read.push_back(dynamic_cast<LoadEverything*>(c.get()));
+    ASSERT_EQ(read.size(), 3u);
+    struct Expected {
+        int count;
+        double precise;
+        std::vector<int> counts;
+        Vec2 offset;
+        std::string label;
+        SceneObject* target;
+    };
+    const Expected expected[] = {{3, 2, {1, 2, 3}, {1, 2}, "first", arm},
+                                 {-4, -2.5, {-1, 5}, {0.25f, -3}, "", hand},
+                                 {9, -7, {4, -6, 8, 10}, {-1, 0.5f}, "third", nullptr}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(read[i], nullptr);
+        EXPECT_EQ(read[i]->count, expected[i].count);
+        EXPECT_DOUBLE_EQ(read[i]->precise, expected[i].precise);
+        EXPECT_EQ(read[i]->counts, expected[i].counts);
+        EXPECT_EQ(read[i]->offset, expected[i].offset);
+        EXPECT_EQ(read[i]->label, expected[i].label);
+        EXPECT_EQ(read[i]->target.get(), expected[i].target);
+    }
+    EXPECT_EQ(read[0]->sprite.file, folder / "Sprites/egg.svg");
+    EXPECT_TRUE(read[0]->clip.empty());
+    EXPECT_EQ(read[1]->clip.file, folder / "Audio/SFX/click.wav");
+    EXPECT_TRUE(read[1]->sprite.empty());
+    EXPECT_EQ(read[2]->spawn.path, "Prefabs/Particles/Crack");
+    EXPECT_EQ(read[2]->anyMarker.get(), arm->getComponent<LoadMarker>());
+}
+
 TEST_F(TemplateLoadTest, RootNameDefaultsToTheFileName) {
     write("Prefabs/Stage/Stage12.json", R"({"components": []})");
     engine::Template* t = store->findTemplate("Prefabs/Stage/Stage12");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->root().name(), "Stage12");
     EXPECT_EQ(t->path(), "Prefabs/Stage/Stage12");
+    EXPECT_EQ(t->file(), folder / "Prefabs/Stage/Stage12.json");
+    // Only the last extension goes; a name is never cut at a folder's dot.
+    write("Prefabs/v1.2/Gate.v2.json", R"({})");
+    engine::Template* dotted = store->findTemplate("Prefabs/v1.2/Gate.v2");
+    ASSERT_NE(dotted, nullptr);
+    EXPECT_EQ(dotted->root().name(), "Gate.v2");
 }
 
 struct BrokenCase {

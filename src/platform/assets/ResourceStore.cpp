@@ -36,7 +36,7 @@ const std::initializer_list<const char*>& extensionsOf(AssetKind kind) {
 
 // The whole file in one read: the store reads a few hundred templates at start-up,
 // and a stream's buffers and character-wise copies cost more than the reading.
-bool readWhole(const fs::path& file, std::string& text) {
+bool readWhole(const std::string& file, std::string& text) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
@@ -56,6 +56,16 @@ bool readWhole(const fs::path& file, std::string& text) {
     text.resize(done);
     ::close(fd);
     return ok;
+}
+
+// The file's name without its folder and its last extension, as path::stem gives it
+// ("Stage12" of ".../Stage12.json"; a name that starts with its only dot keeps it).
+std::string stemOf(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    if (name == "." || name == "..") return std::string(name);
+    const std::size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
 } // namespace
@@ -99,14 +109,27 @@ bool ResourceStore::usable(std::string_view path, const char* what) const {
 }
 
 std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind kind) const {
-    std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
-    key.append(path);
-    if (auto it = files_.find(key); it != files_.end()) return it->second;
-    if (!pathProblem(path).empty()) return std::nullopt;
-    // The name is put together as text and made a path only once found: the stage
-    // manager looks up 205 stages at start-up, and path arithmetic cost more than the
-    // look at the disk.
-    std::string name = root_.native();
+    const FoundFile* found = foundFile(path, kind);
+    if (!found) return std::nullopt;
+    if (!found->path) found->path.emplace(found->name);
+    return *found->path;
+}
+
+const std::string* ResourceStore::fileNameOf(std::string_view path, AssetKind kind) const {
+    const FoundFile* found = foundFile(path, kind);
+    return found ? &found->name : nullptr;
+}
+
+const ResourceStore::FoundFile* ResourceStore::foundFile(std::string_view path, AssetKind kind) const {
+    key_.assign(1, static_cast<char>('0' + static_cast<int>(kind)));
+    key_.append(path);
+    if (auto it = files_.find(key_); it != files_.end()) return &it->second;
+    if (!pathProblem(path).empty()) return nullptr;
+    // The name is put together as text: the stage manager looks up 205 stages at
+    // start-up, and path arithmetic cost more than the look at the disk.
+    std::string name;
+    name.reserve(root_.native().size() + 1 + path.size() + 4);
+    name = root_.native();
     if (!name.empty() && name.back() != '/') name += '/';
     name.append(path);
     const std::size_t stem = name.size();
@@ -120,12 +143,10 @@ std::optional<fs::path> ResourceStore::fileOf(std::string_view path, AssetKind k
         struct stat info {};
         if ((folder && folder->read && folder->files.contains(std::string_view(name).substr(slash + 1))) ||
             (::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
-            fs::path file(std::move(name));
-            files_.emplace(std::move(key), file);
-            return file;
+            return &files_.emplace(key_, FoundFile{std::move(name), std::nullopt}).first->second;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 const ResourceStore::FolderListing& ResourceStore::listingOf(std::string_view name) const {
@@ -147,14 +168,13 @@ const ResourceStore::FolderListing& ResourceStore::listingOf(std::string_view na
 }
 
 Template* ResourceStore::lookUpTemplate(std::string_view path) {
-    std::string key(path);
-    if (auto it = templates_.find(key); it != templates_.end()) return it->second.get();
+    if (auto it = templates_.find(path); it != templates_.end()) return it->second.get();
     if (!usable(path, "template")) return nullptr;
-    auto file = fileOf(path, AssetKind::Template);
+    const std::string* file = fileNameOf(path, AssetKind::Template);
     if (!file) return nullptr;
-    auto made = std::make_shared<Template>(*this, key, std::move(*file));
+    auto made = std::make_shared<Template>(*this, std::string(path), *file);
     Template* raw = made.get();
-    templates_.emplace(std::move(key), std::move(made));
+    templates_.emplace(raw->path(), std::move(made));
     return raw;
 }
 
@@ -163,16 +183,16 @@ Template* ResourceStore::findTemplate(std::string_view path) {
     return found && found->tree() ? found : nullptr;
 }
 
-SceneObject* ResourceStore::buildTree(const std::string& path, const fs::path& file) {
+SceneObject* ResourceStore::buildTree(const std::string& path, const std::string& file) {
     try {
         std::string text;
         if (!readWhole(file, text)) throw TemplateError("/", "the file cannot be read");
         TemplateLoader loader(*scene_, this);
-        return &loader.read(text, file.stem().string());
+        return &loader.read(text, stemOf(file));
     } catch (const TemplateError& e) {
-        Log::error("Template " + path + " (" + file.string() + ") is broken at " + e.where() + ": " + e.reason());
+        Log::error("Template " + path + " (" + file + ") is broken at " + e.where() + ": " + e.reason());
     } catch (const std::exception& e) {
-        Log::error("Template " + path + " (" + file.string() + ") could not be read: " + e.what());
+        Log::error("Template " + path + " (" + file + ") could not be read: " + e.what());
     }
     return nullptr;
 }

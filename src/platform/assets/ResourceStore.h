@@ -65,6 +65,9 @@ public:
     // looks up 205 stages in one folder); a name the listing lacks is still looked
     // for on the disk, so a file added later is found.
     std::optional<std::filesystem::path> fileOf(std::string_view path, AssetKind kind) const;
+    // The same file as text, kept by the store (null when there is none): for callers
+    // that only open or name it, without a path's list of parts.
+    const std::string* fileNameOf(std::string_view path, AssetKind kind) const;
 
     // Why `path` may not name a resource ("" when it may): it must be relative,
     // use '/' only, and have no empty, "." or ".." parts, so it cannot leave the root.
@@ -74,25 +77,34 @@ private:
     friend class Template;
 
     bool usable(std::string_view path, const char* what) const;
+    struct FoundFile;
+    const FoundFile* foundFile(std::string_view path, AssetKind kind) const;
     struct FolderListing;
     // The listing of the folder `name`, read on the folder's second lookup.
     const FolderListing& listingOf(std::string_view name) const;
     // Reads and builds the tree of the template at `path` from `file`; null, after
     // reporting it, when the file is broken.
-    SceneObject* buildTree(const std::string& path, const std::filesystem::path& file);
+    SceneObject* buildTree(const std::string& path, const std::string& file);
 
     Engine& engine_;
     std::filesystem::path root_;
     std::unique_ptr<Scene> scene_;
-    // Every template found, read or not.
-    std::unordered_map<std::string, std::shared_ptr<Template>> templates_;
-    // Kind digit + resource path -> its file.
-    mutable std::unordered_map<std::string, std::filesystem::path> files_;
     // Looks names up as text views, without making a string of them.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
+    // Every template found, read or not.
+    std::unordered_map<std::string, std::shared_ptr<Template>, NameHash, std::equal_to<>> templates_;
+    // Kind digit + resource path -> its file, as text; the path is made on the first ask for one.
+    struct FoundFile {
+        std::string name;
+        mutable std::optional<std::filesystem::path> path;
+    };
+    mutable std::unordered_map<std::string, FoundFile, NameHash, std::equal_to<>> files_;
+    // The key of the file being looked up, kept so that a lookup of a file found
+    // before asks for no memory.
+    mutable std::string key_;
     struct FolderListing {
         int lookups = 0;
         bool read = false;

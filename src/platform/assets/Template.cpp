@@ -36,6 +36,7 @@ struct TreeCopier {
         copy->setLocalRotation(original.localRotation());
         copy->setLocalScale(original.localScale());
         map.add(&original, copy);
+        copy->reserve(original.children().size(), original.components().size());
         for (const auto& c : original.components()) {
             if (c->isDestroyed()) continue;
             const ComponentType* type = ComponentRegistry::typeOf(*c);

@@ -21,17 +21,17 @@ class SceneObject;
 class Template : public std::enable_shared_from_this<Template> {
 public:
     // A template whose tree is built already.
-    Template(std::string path, std::filesystem::path file, SceneObject& root)
+    Template(std::string path, std::string file, SceneObject& root)
         : path_(std::move(path)), file_(std::move(file)), root_(&root), read_(true) {}
     // A template whose file `store` reads when the tree is first needed.
-    Template(ResourceStore& store, std::string path, std::filesystem::path file)
+    Template(ResourceStore& store, std::string path, std::string file)
         : path_(std::move(path)), file_(std::move(file)), store_(&store) {}
     Template(const Template&) = delete;
     Template& operator=(const Template&) = delete;
 
     // The resource path ("Prefabs/Players/Egg") and the file it was read from.
     const std::string& path() const { return path_; }
-    const std::filesystem::path& file() const { return file_; }
+    std::filesystem::path file() const { return file_; }
 
     // The root of the tree, read from the file on the first ask; null when the file
     // is broken.
@@ -62,7 +62,8 @@ public:
 
 private:
     std::string path_;
-    std::filesystem::path file_;
+    // Kept as text: it is only opened and named (the store finds hundreds at start-up).
+    std::string file_;
     ResourceStore* store_ = nullptr;
     SceneObject* root_ = nullptr;
     bool read_ = false;

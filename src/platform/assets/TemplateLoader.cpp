@@ -1,6 +1,7 @@
 #include "platform/assets/TemplateLoader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include <simdjson.h>
@@ -63,18 +64,21 @@ void checkNesting(std::string_view text, int limit) {
     }
 }
 
-// The places of an object's or a component's keys, written one over the other in one
-// buffer: reading a value needs its place (for a message, should it be wrong), and
-// making each afresh was an allocation for every value of every template. A place
-// handed out is good until the next key's.
+// The places of an object's or a component's keys and list entries, written in the
+// reader's one place buffer behind the object's own place: reading a value needs its
+// place (for a message, should it be wrong), and making each afresh was an allocation
+// for every value, object and component of every template. A place handed out is
+// good until the next one; the buffer is left as it was found.
 class KeyPlaces {
 public:
-    explicit KeyPlaces(const std::string& where) : text_(where) {
-        text_ += '/';
-        base_ = text_.size();
-    }
+    explicit KeyPlaces(std::string& buffer) : text_(buffer), base_(buffer.size()) {}
+    ~KeyPlaces() { text_.resize(base_); }
+    KeyPlaces(const KeyPlaces&) = delete;
+    KeyPlaces& operator=(const KeyPlaces&) = delete;
+
     const std::string& of(std::string_view key) {
         text_.resize(base_);
+        text_ += '/';
         // A plain loop: find_first_of asks memchr once for every character of the key.
         if (std::none_of(key.begin(), key.end(), [](char c) { return c == '~' || c == '/'; })) return text_.append(key);
         for (char c : key) {
@@ -87,10 +91,20 @@ public:
         }
         return text_;
     }
+    // The place of entry `index` of the list at the last key's place, until `leave`.
+    const std::string& entry(std::size_t index) {
+        entryBase_ = text_.size();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        text_ += '/';
+        return text_.append(digits, end);
+    }
+    void leave() { text_.resize(entryBase_); }
 
 private:
-    std::string text_;
+    std::string& text_;
     std::size_t base_;
+    std::size_t entryBase_ = 0;
 };
 
 // The same value as nlohmann's reader gives for the text `e` was read from: whole
@@ -239,12 +253,67 @@ struct TemplateLoader::Reader {
     // dropped again when it is done.
     std::vector<Member> members;
     // Field values are handed to their codecs in these, kept from field to field: a
-    // number, a text or a flat list (most fields: [x, y], "#RRGGBB", a sprite's
-    // name) then asks for no memory once they have grown. Deeper values are made anew.
+    // number, a text, a flat list (most fields: [x, y], "#RRGGBB", a sprite's name) or
+    // an object of one plain member (an asset or a reference: {"asset": path}) then
+    // asks for no memory once they have grown. Deeper values are made anew.
     json plain;
     json text = json::string_t();
     json list = json::array();
+    json single = json::object();
     json deep;
+    // The place being read ("/children/2/components/0"), grown and cut back as the
+    // reader goes down and up the tree.
+    std::string placeBuffer;
+
+    // Sets `slot` to the plain value `v` (no list, no object) as toJson makes it; a
+    // slot that holds a value of the same kind already is written in place.
+    static void setPlain(json& slot, Element v) {
+        using Type = simdjson::dom::element_type;
+        using Kind = json::value_t;
+        // By the slot's exact kind: nlohmann hands out its whole-number storage for
+        // signed and unsigned values alike.
+        const Kind kind = slot.type();
+        switch (v.type()) {
+            case Type::INT64: {
+                const std::int64_t n = v.get_int64().value_unsafe();
+                if (n >= 0 && kind == Kind::number_unsigned) {
+                    *slot.get_ptr<json::number_unsigned_t*>() = static_cast<std::uint64_t>(n);
+                    return;
+                }
+                if (n < 0 && kind == Kind::number_integer) {
+                    *slot.get_ptr<json::number_integer_t*>() = n;
+                    return;
+                }
+                break;
+            }
+            case Type::UINT64:
+                if (kind == Kind::number_unsigned) {
+                    *slot.get_ptr<json::number_unsigned_t*>() = v.get_uint64().value_unsafe();
+                    return;
+                }
+                break;
+            case Type::DOUBLE:
+                if (kind == Kind::number_float) {
+                    *slot.get_ptr<json::number_float_t*>() = v.get_double().value_unsafe();
+                    return;
+                }
+                break;
+            case Type::STRING:
+                if (kind == Kind::string) {
+                    slot.get_ref<json::string_t&>().assign(v.get_string().value_unsafe());
+                    return;
+                }
+                break;
+            case Type::BOOL:
+                if (kind == Kind::boolean) {
+                    *slot.get_ptr<json::boolean_t*>() = v.get_bool().value_unsafe();
+                    return;
+                }
+                break;
+            default: break;
+        }
+        slot = toJson(v);
+    }
 
     // The value `v` as toJson makes it, valid until the next call.
     const json& valueOf(Element v) {
@@ -259,18 +328,43 @@ struct TemplateLoader::Reader {
                     }
                 }
                 json::array_t& entries = *list.get_ptr<json::array_t*>();
-                entries.clear();
-                for (Element item : items) entries.push_back(toJson(item));
+                entries.resize(items.size());
+                std::size_t i = 0;
+                for (Element item : items) setPlain(entries[i++], item);
                 return list;
             }
-            case Type::OBJECT: deep = toJson(v); return deep;
+            case Type::OBJECT: {
+                const simdjson::dom::object fields = v.get_object().value_unsafe();
+                if (fields.size() == 1) {
+                    const simdjson::dom::key_value_pair field = *fields.begin();
+                    if (!field.value.is_array() && !field.value.is_object()) {
+                        json::object_t& members = *single.get_ptr<json::object_t*>();
+                        if (members.size() != 1 || members.begin()->first != field.key) {
+                            members.clear();
+                            members.emplace(std::string(field.key), json());
+                        }
+                        setPlain(members.begin()->second, field.value);
+                        return single;
+                    }
+                }
+                deep = toJson(v);
+                return deep;
+            }
             case Type::STRING: text.get_ref<json::string_t&>().assign(v.get_string().value_unsafe()); return text;
-            default: plain = toJson(v); return plain;
+            default: setPlain(plain, v); return plain;
         }
     }
 
     [[noreturn]] void mismatch(const std::string& where, std::string_view expected, Element v) const {
         field_detail::mismatch(loader, where, expected, toJson(v));
+    }
+
+    // The order of std::string_view (bytes as unsigned), deciding most pairs of keys
+    // by their first byte without a call to memcmp.
+    static bool keyBefore(std::string_view a, std::string_view b) {
+        if (!a.empty() && !b.empty() && a[0] != b[0])
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        return a < b;
     }
 
     // Appends the members of `o` sorted by key, a repeated key's last value only;
@@ -284,7 +378,7 @@ struct TemplateLoader::Reader {
         for (auto it = first; it != members.end(); ++it) {
             Member m = *it;
             auto hole = it;
-            for (; hole != first && m.key < (hole - 1)->key; --hole) *hole = *(hole - 1);
+            for (; hole != first && keyBefore(m.key, (hole - 1)->key); --hole) *hole = *(hole - 1);
             *hole = m;
         }
         // Of equal keys the last one read stands (stable sort kept the reading order).
@@ -303,8 +397,9 @@ struct TemplateLoader::Reader {
         return nullptr;
     }
 
-    SceneObject& object(Element node, SceneObject* parent, const std::string& where, const std::string& defaultName,
-                        int depth) {
+    // Reads the object at the place now in `placeBuffer`, which it leaves as it found it.
+    SceneObject& object(Element node, SceneObject* parent, const std::string& defaultName, int depth) {
+        const std::string& where = placeBuffer;
         if (!node.is_object()) mismatch(where, "an object", node);
         if (depth > kMaxObjectDepth) {
             loader.fail(where, "objects are nested more than " + std::to_string(kMaxObjectDepth) +
@@ -319,10 +414,10 @@ struct TemplateLoader::Reader {
             name = std::string(m->value.get_string().value_unsafe());
             if (name.find('/') != std::string::npos) loader.fail(at(where, "name"), "a name may not contain '/'");
         }
-        SceneObject* made = loader.scene_.createObject(name, parent);
+        SceneObject* made = loader.scene_.createObject(std::move(name), parent);
         if (!parent) loader.root_ = made;
 
-        KeyPlaces places(where);
+        KeyPlaces places(placeBuffer);
         for (std::size_t i = base; i < end; ++i) {
             // Copied: reading the children adds to `members`.
             const std::string_view key = members[i].key;
@@ -362,13 +457,23 @@ struct TemplateLoader::Reader {
             } else if (key == "components") {
                 if (!v.is_array()) mismatch(place, "a list of components", v);
                 const simdjson::dom::array list = v.get_array().value_unsafe();
+                made->reserve(0, list.size());
                 std::size_t n = 0;
-                for (Element entry : list) component(entry, *made, at(place, n++));
+                for (Element entry : list) {
+                    places.entry(n++);
+                    component(entry, *made);
+                    places.leave();
+                }
             } else if (key == "children") {
                 if (!v.is_array()) mismatch(place, "a list of objects", v);
                 const simdjson::dom::array list = v.get_array().value_unsafe();
+                made->reserve(list.size(), 0);
                 std::size_t n = 0;
-                for (Element child : list) object(child, made, at(place, n++), "Object", depth + 1);
+                for (Element child : list) {
+                    places.entry(n++);
+                    object(child, made, "Object", depth + 1);
+                    places.leave();
+                }
             } else {
                 loader.fail(place, "unknown key \"" + std::string(key) +
                                        "\" (an object has name, tag, active, position, rotation, scale, "
@@ -379,21 +484,23 @@ struct TemplateLoader::Reader {
         return *made;
     }
 
-    void component(Element entry, SceneObject& object, const std::string& where) {
+    // Reads the component at the place now in `placeBuffer`, which it leaves as it found it.
+    void component(Element entry, SceneObject& object) {
+        const std::string& where = placeBuffer;
         if (!entry.is_object()) mismatch(where, "a component {\"type\": name, fields...}", entry);
         const std::size_t base = members.size();
         const std::size_t end = collect(entry.get_object().value_unsafe());
         const Member* typeMember = find(base, end, "type");
         if (!typeMember) loader.fail(where, "the component has no \"type\"");
         if (!typeMember->value.is_string()) mismatch(at(where, "type"), "a component type name", typeMember->value);
-        const std::string typeName(typeMember->value.get_string().value_unsafe());
+        const std::string_view typeName = typeMember->value.get_string().value_unsafe();
         const ComponentType* type = ComponentRegistry::find(typeName);
-        if (!type) loader.fail(at(where, "type"), "unknown component type \"" + typeName + "\"");
+        if (!type) loader.fail(at(where, "type"), "unknown component type \"" + std::string(typeName) + "\"");
 
         std::shared_ptr<Component> made = type->make();
         Component& component = *made;
         object.attach(std::move(made));
-        KeyPlaces places(where);
+        KeyPlaces places(placeBuffer);
         for (std::size_t i = base; i < end; ++i) {
             const std::string_view key = members[i].key;
             const Element v = members[i].value;
@@ -405,7 +512,7 @@ struct TemplateLoader::Reader {
                 continue;
             }
             const FieldInfo* field = type->field(key);
-            if (!field) loader.fail(place, "unknown field \"" + std::string(key) + "\" of " + typeName);
+            if (!field) loader.fail(place, "unknown field \"" + std::string(key) + "\" of " + std::string(typeName));
             field->load(component, valueOf(v), loader, place);
         }
         members.resize(base);
@@ -430,7 +537,8 @@ SceneObject& TemplateLoader::read(const std::string& text, const std::string& de
     try {
         Reader reader{*this, {}};
         reader.members.reserve(64);
-        SceneObject& root = reader.object(document, nullptr, "", defaultName, 1);
+        reader.placeBuffer.reserve(128);
+        SceneObject& root = reader.object(document, nullptr, defaultName, 1);
         // Steps added while running these (none today) would run too.
         for (std::size_t i = 0; i < later_.size(); ++i) later_[i]();
         later_.clear();

@@ -15,6 +15,9 @@ namespace {
 struct Registry {
     std::vector<std::unique_ptr<ComponentType>> types;
     std::map<std::string, ComponentType*, std::less<>> byName;
+    // The same types hashed by name, for the template reader's look-up of every
+    // component it reads (the keys are the types' own names).
+    std::unordered_map<std::string_view, ComponentType*> byNameHashed;
     std::unordered_map<std::type_index, ComponentType*> byType;
 };
 
@@ -126,14 +129,15 @@ ComponentType& ComponentRegistry::add(std::string name, std::type_index type,
     ComponentType* raw = owned.get();
     r.types.push_back(std::move(owned));
     r.byName.emplace(std::move(name), raw);
+    r.byNameHashed.emplace(raw->name, raw);
     r.byType.emplace(type, raw);
     return *raw;
 }
 
 const ComponentType* ComponentRegistry::find(std::string_view name) {
     const Registry& r = registry();
-    auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : it->second;
+    auto it = r.byNameHashed.find(name);
+    return it == r.byNameHashed.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::find(std::type_index type) {

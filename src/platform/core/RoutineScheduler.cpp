@@ -113,10 +113,12 @@ void RoutineScheduler::finish(const RoutinePtr& state) {
     state->finished = true;
     if (state->owner) dropFromOwner(*state->owner, *state);
     destroyFrame(*state);
-    if (!state->waiters) return;
-    auto waiters = std::move(*state->waiters);
-    state->waiters.reset();
-    for (auto& w : waiters) {
+    if (!state->firstWaiter) return;
+    RoutinePtr first = std::move(state->firstWaiter);
+    const std::unique_ptr<std::vector<RoutinePtr>> more = std::move(state->moreWaiters);
+    if (!first->finished && !first->stopped) resume(std::move(first));
+    if (!more) return;
+    for (auto& w : *more) {
         if (!w->finished && !w->stopped) resume(std::move(w));
     }
 }
@@ -209,8 +211,12 @@ void RoutineScheduler::resumeFrameAndTimeWaiters() {
 }
 
 void RoutineScheduler::addWaiter(RoutineState& target, RoutineState& waiter) {
-    if (!target.waiters) target.waiters = std::make_unique<std::vector<RoutinePtr>>();
-    target.waiters->push_back(RoutinePtr(&waiter));
+    if (!target.firstWaiter) {
+        target.firstWaiter = RoutinePtr(&waiter);
+        return;
+    }
+    if (!target.moreWaiters) target.moreWaiters = std::make_unique<std::vector<RoutinePtr>>();
+    target.moreWaiters->push_back(RoutinePtr(&waiter));
 }
 
 bool Routine::Awaiter::await_suspend(Handle waiter) {

@@ -27,9 +27,11 @@ struct RoutineState {
     bool finished = false;       // ended normally, by an error, or stopped
     bool stopped = false;        // stopped by its owner or by deactivation
 
-    // Routines waiting for this one to end, in the order they began to wait
-    // (made with the first).
-    std::unique_ptr<std::vector<RoutinePtr>> waiters;
+    // Routines waiting for this one to end, in the order they began to wait: the
+    // first here (most routines have one, the routine that started them), any
+    // others in a list made with the second.
+    RoutinePtr firstWaiter;
+    std::unique_ptr<std::vector<RoutinePtr>> moreWaiters;
 };
 
 } // namespace engine

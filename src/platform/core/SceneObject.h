@@ -106,6 +106,12 @@ public:
     }
     void attach(std::shared_ptr<Component> component);
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    // Room for this many more children and components at once: a template's reader
+    // and its copies know the counts before they add them one by one.
+    void reserve(std::size_t children, std::size_t components) {
+        children_.reserve(children_.size() + children);
+        components_.reserve(components_.size() + components);
+    }
 
     // The first component of type T on this object, destroyed ones left out, active
     // or not (unlike Scene::findFirst). Null if there is none.
