@@ -144,35 +144,46 @@ BENCHMARK(DrawFrameOffscreen)->Args({540, 960})->Args({1080, 1920})->Unit(benchm
 void DrawFrameOffscreenThreads(benchmark::State& state) { measureOffscreen(state, static_cast<int>(state.range(2))); }
 BENCHMARK(DrawFrameOffscreenThreads)->ArgsProduct({{1080}, {1920}, {1, 2, 4}})->Unit(benchmark::kMillisecond);
 
+// The frame drawn into a window of the benchmark's size with the renderer that
+// `rendererFlags` asks for (on a started video subsystem); `onSurface` hands the
+// window to the game to draw into its surface; `show` ends each frame.
+void measureOnWindow(benchmark::State& state, Uint32 windowFlags, Uint32 rendererFlags, bool onSurface,
+                     const char* noRenderer, const std::function<void(SDL_Renderer*)>& show, const std::string& where) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, windowFlags);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, rendererFlags) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(noRenderer);
+    } else {
+        engine::Engine e;
+        e.setHeadless(true);
+        engine::RenderSystem& render = e.system<engine::RenderSystem>();
+        render.useWindow(renderer, onSurface ? window : nullptr);
+        measure(
+            state, e, render, width, height, [&show, renderer] { show(renderer); }, where);
+        render.useWindow(nullptr);
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+}
+
 // The same frame drawn by the display's accelerated renderer into a hidden
 // window (skipped without a display; under xvfb-run that is OpenGL on llvmpipe).
 void DrawFrameAccelerated(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
     const char* display = SDL_getenv("DISPLAY");
     if (!display || !*display || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display (run under xvfb-run for the accelerated renderer)");
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no accelerated renderer");
-    } else {
-        engine::Engine e;
-        e.setHeadless(true);
-        engine::RenderSystem& render = e.system<engine::RenderSystem>();
-        render.useWindow(renderer);
-        measure(state, e, render, width, height, [renderer] {
-            // Reading a pixel back waits for the drawing to finish, as showing the frame would.
-            Uint32 pixel = 0;
-            const SDL_Rect one{0, 0, 1, 1};
-            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        });
-        render.useWindow(nullptr);
-        SDL_DestroyRenderer(renderer);
-    }
-    if (window) SDL_DestroyWindow(window);
+    measureOnWindow(state, SDL_WINDOW_HIDDEN, SDL_RENDERER_ACCELERATED, false, "no accelerated renderer",
+                    [](SDL_Renderer* renderer) {
+                        // Reading a pixel back waits for the drawing to finish, as showing the frame would.
+                        Uint32 pixel = 0;
+                        const SDL_Rect one{0, 0, 1, 1};
+                        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+                    },
+                    {});
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(DrawFrameAccelerated)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
@@ -181,32 +192,18 @@ BENCHMARK(DrawFrameAccelerated)->Args({540, 960})->Args({1080, 1920})->Unit(benc
 // SDL's software renderer on the window's own surface, into which the game draws
 // directly, and shown every frame (on the display, else SDL's dummy video driver).
 void DrawFrameWindowSoftware(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
     const char* display = SDL_getenv("DISPLAY");
     if (!display || !*display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no software renderer on a window");
     } else {
-        engine::Engine e;
-        e.setHeadless(true);
-        engine::RenderSystem& render = e.system<engine::RenderSystem>();
-        render.useWindow(renderer, window);
-        measure(
-            state, e, render, width, height, [renderer] { SDL_RenderPresent(renderer); },
+        measureOnWindow(
+            state, 0, SDL_RENDERER_SOFTWARE, true, "no software renderer on a window",
+            [](SDL_Renderer* renderer) { SDL_RenderPresent(renderer); },
             std::string(", shown on ") + SDL_GetCurrentVideoDriver());
-        render.useWindow(nullptr);
-        SDL_DestroyRenderer(renderer);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
