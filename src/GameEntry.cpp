@@ -32,7 +32,9 @@ void buildScene(engine::Engine&) {
 } // namespace
 
 // Exported from the game library (every other symbol in it is its own); the launcher
-// has answered --help, --version and bad flags before it gets here.
+// has answered --help, --version and bad flags before it gets here. This is the game's
+// own process: a run ends it once everything has stopped, without freeing what is
+// left in memory (see Application::Ending).
 extern "C" __attribute__((visibility("default"))) int sunnyside_game_main(int argc, char** argv) {
-    return engine::Application::main(argc, argv, buildScene);
+    return engine::Application::main(argc, argv, buildScene, engine::Application::Ending::EndProcess);
 }

@@ -200,6 +200,15 @@ TEST_F(BandedFrameTest, HasThePixelsOfTheFrameDrawnOnOneThread) {
     }
 }
 
+// The game's own process ends without freeing the engine, so its drawing threads must
+// be gone once the engine has shut down.
+TEST_F(BandedFrameTest, TheEngineJoinsTheDrawingThreadsWhenItShutsDown) {
+    drawn(540, 960, 3, engine::TextureCache::kDefaultSpriteBudget);
+    ASSERT_EQ(render.drawingBands()->startedThreads(), 2);
+    engine.shutdown();
+    EXPECT_EQ(render.drawingBands(), nullptr);
+}
+
 TEST_F(BandedFrameTest, AHeadlessRunThatDrawsNothingStartsNoThreads) {
     std::string error;
     ASSERT_TRUE(render.useOffscreen(540, 960, error)) << error;

@@ -11,6 +11,7 @@
 #include "platform/app/BuildVersion.h"
 #include "platform/app/HeadlessDriver.h"
 #include "platform/app/LogFile.h"
+#include "platform/app/ProcessEnd.h"
 #include "platform/app/WindowPlacement.h"
 #include "platform/app/WindowedDriver.h"
 #include "platform/assets/ResourceStore.h"
@@ -66,7 +67,7 @@ fs::path Application::executablePath(const char* argv0) {
     return argv0 && *argv0 ? fs::path(argv0) : fs::path("sunnyside");
 }
 
-int Application::main(int argc, char** argv, Bootstrap bootstrap) {
+int Application::main(int argc, char** argv, Bootstrap bootstrap, Ending ending) {
     const auto parsed = LaunchOptions::parse(argc, argv);
     if (parsed.helpRequested()) {
         std::cout << LaunchOptions::helpText();
@@ -80,7 +81,11 @@ int Application::main(int argc, char** argv, Bootstrap bootstrap) {
         std::cerr << "sunnyside: " << parsed.error << "\n";
         return 2;
     }
-    return run(parsed.options, executablePath(argc > 0 ? argv[0] : nullptr), std::move(bootstrap));
+    Hooks hooks;
+    hooks.ending = ProcessEnd::freesEverything() ? Ending::FreeAndReturn : ending;
+    const int status = run(parsed.options, executablePath(argc > 0 ? argv[0] : nullptr), std::move(bootstrap), hooks);
+    if (hooks.ending == Ending::EndProcess) ProcessEnd::now(status);
+    return status;
 }
 
 namespace {
@@ -225,17 +230,28 @@ int Application::run(const LaunchOptions& options, const fs::path& executable, B
     services->services().crossPromotionUrl = options.cpUrl;
 
     // Takes everything down in order (the scene before the systems it uses, the
-    // engine before the settings it writes to), on every way out of the run.
+    // engine before the settings it writes to), on every way out of the run. The
+    // physics world, the resource store and the engine hold only memory once the
+    // engine has shut down (its scene destroyed, its threads joined): a run that ends
+    // the process leaves them to the process's end instead of freeing them.
+    const bool leaveMemory = hooks.ending == Ending::EndProcess && !ProcessEnd::freesEverything();
+    auto freeOrLeave = [leaveMemory](auto& owner) {
+        if (leaveMemory) {
+            (void)owner.release();
+        } else {
+            owner.reset();
+        }
+    };
     auto finish = [&](int status) {
         gamepad.reset();
         audio.reset();
         engine->shutdown();
-        physics.reset();
+        freeOrLeave(physics);
         services.reset();
         ResourceStore::setCurrent(nullptr);
-        resourceStore.reset();
+        freeOrLeave(resourceStore);
         setSettings(nullptr);
-        engine.reset();
+        freeOrLeave(engine);
         settingsStore.reset();
         return status;
     };

@@ -26,7 +26,19 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // What a content tool may add to a run of the game.
+    // How a run ends once everything in it has stopped (threads joined, files flushed and
+    // closed, the settings database closed with its log written back).
+    enum class Ending {
+        // Everything is freed and the status returned: a run inside another program
+        // (tests, tools, benchmarks).
+        FreeAndReturn,
+        // The game's own process: the engine, the physics world and the resource store
+        // are left in memory, and main() ends the process with the status (ProcessEnd).
+        // Sanitizer builds free and return as above.
+        EndProcess,
+    };
+
+    // What a caller may add to a run of the game.
     struct Hooks {
         // When set, the settings live in memory only (nothing is read from or
         // written to the data folder's database) and start as this fills them.
@@ -34,10 +46,12 @@ public:
         // Called after every frame of a headless run; the driver's script may be
         // changed there.
         std::function<void(Engine&, HeadlessDriver&)> afterFrame;
+        Ending ending = Ending::FreeAndReturn;
     };
 
-    // Returns the process exit status.
-    static int main(int argc, char** argv, Bootstrap bootstrap);
+    // Returns the process exit status; with Ending::EndProcess a run of the game does not
+    // return but ends the process with that status.
+    static int main(int argc, char** argv, Bootstrap bootstrap, Ending ending = Ending::FreeAndReturn);
     static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap);
     static int run(const LaunchOptions& options, const std::filesystem::path& executable, Bootstrap bootstrap,
                    const Hooks& hooks);

@@ -109,6 +109,8 @@ void Engine::shutdown() {
     Engine* saved = g_current;
     g_current = this;
     scene_.destroyAll();
+    for (auto& system : owned_)
+        if (system) system->stop();
     g_current = saved;
 }
 

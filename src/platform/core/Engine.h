@@ -130,7 +130,9 @@ public:
     bool tracing() const { return static_cast<bool>(traceWriter_); }
     void record(std::string_view kind, const nlohmann::json& fields = nlohmann::json::object());
 
-    // Destroys the whole scene (on-disable and on-destroy run). Called by the destructor too.
+    // Destroys the whole scene (on-disable and on-destroy run), then stops the engine's
+    // systems (their threads joined). Called by the destructor too. The engine is freed
+    // apart: after this, it and its systems hold memory only.
     void shutdown();
 
 private:

@@ -22,6 +22,10 @@ public:
     virtual void advance(float /*gameDt*/, float /*realDt*/) {}
     // Phase Draw (step 6), after late updates and deferred destruction.
     virtual void draw() {}
+    // Once, when the engine shuts down after its last frame: threads the system keeps
+    // are stopped and joined here, so that what stays in memory afterwards is only
+    // memory (the game's own process may end without freeing it).
+    virtual void stop() {}
 };
 
 } // namespace engine

@@ -40,6 +40,8 @@ RenderSystem::~RenderSystem() {
     bands_.reset();
 }
 
+void RenderSystem::stop() { bands_.reset(); }
+
 void RenderSystem::setDrawingThreads(int threads) {
     drawingThreads_ = std::max(0, threads);
     bands_.reset();

@@ -45,6 +45,8 @@ public:
 
     explicit RenderSystem(Engine& engine);
     ~RenderSystem() override;
+    // The drawing threads are joined (they would start again with the next frame drawn in bands).
+    void stop() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
