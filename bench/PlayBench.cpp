@@ -226,7 +226,9 @@ void StartUpHeadlessInProcess(benchmark::State& state) {
 }
 BENCHMARK(StartUpHeadlessInProcess)->Unit(benchmark::kMillisecond);
 
-// What the measured frames with N eggs held besides their time: the pairs of
+// What the measured frames with N eggs held besides their time: the time spent
+// inside the simulation's own step (the floor under the frame: its growth with
+// the eggs is the simulation's, not the engine's), the pairs of
 // colliders touching (the physics work grows with them, and more than ten times
 // the eggs crowd the picture more than ten times), the share of physics steps
 // that ran the sweep against fixed shapes, and the eggs caught in the bucket per
@@ -237,6 +239,8 @@ struct EggFrames {
     std::vector<double> touching;
     std::vector<double> swept;
     std::vector<double> caught;
+    // Per round: the median frame's time inside the simulation's own step (us).
+    std::vector<double> simulation;
 };
 
 int caughtSoFar() {
@@ -250,13 +254,16 @@ double frameWithEggs(int count, bool spread) {
     Game game(false, count, true, 0, spread);
     if (!game.ready) return 0;
     for (int i = 0; i < 10; ++i) game.engine.runFrame(kFrame);
-    std::vector<double> frames;
+    game.physics.timeSimulation(true);
+    std::vector<double> frames, simulation;
     double total = 0;
     const std::uint64_t steps = game.physics.stepCount(), swept = game.physics.sweptStepCount();
     const int caught = caughtSoFar();
     EggFrames& seen = eggFrames[count];
     while (frames.size() < 5 || (total < 3e5 && frames.size() < 60)) {
+        const double before = game.physics.simulationSeconds();
         frames.push_back(benchcurve::medianMicros(1, [&] { game.engine.runFrame(kFrame); }));
+        simulation.push_back((game.physics.simulationSeconds() - before) * 1e6);
         total += frames.back();
         seen.touching.push_back(static_cast<double>(game.physics.contactCount()));
         game.rethrowFallen();
@@ -266,6 +273,7 @@ double frameWithEggs(int count, bool spread) {
         seen.swept.push_back(static_cast<double>(game.physics.sweptStepCount() - swept) / static_cast<double>(stepped));
     }
     seen.caught.push_back(static_cast<double>(caughtSoFar() - caught) / static_cast<double>(frames.size()));
+    seen.simulation.push_back(benchcurve::median(std::move(simulation)));
     return benchcurve::median(std::move(frames));
 }
 
@@ -276,6 +284,18 @@ void eggCurve(benchmark::State& state, bool spread) {
         state.counters["touching@" + std::to_string(count)] = benchcurve::median(seen.touching);
         state.counters["swept@" + std::to_string(count)] = benchcurve::median(seen.swept);
         state.counters["caught@" + std::to_string(count)] = benchcurve::median(seen.caught);
+        state.counters["simulation_us@" + std::to_string(count)] = benchcurve::median(seen.simulation);
+    }
+    // The simulation's own growth, round by round as the frame's ratios are.
+    for (auto it = eggFrames.begin(); std::next(it) != eggFrames.end(); ++it) {
+        const auto& [count, seen] = *std::next(it);
+        const EggFrames& before = it->second;
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < seen.simulation.size() && r < before.simulation.size(); ++r) {
+            if (before.simulation[r] > 0) ratios.push_back(seen.simulation[r] / before.simulation[r]);
+        }
+        state.counters["simulation_x" + std::to_string(count) + "/" + std::to_string(it->first)] =
+            benchcurve::median(std::move(ratios));
     }
 }
 

@@ -58,6 +58,9 @@ def main():
     eggs = counters(bench, "CurveBonusEggsInFlight")
     row("frame, 60 bonus eggs / 6 (<= 12)", eggs.get("x60/6"), 12, "lower")
     row("frame, 600 bonus eggs / 60 (<= 12)", eggs.get("x600/60"), 12, "lower")
+    row("  the simulation's own step in those frames, 60 / 6 (info: its floor)", eggs.get("simulation_x60/6"), 12,
+        "lower")
+    row("  the simulation's own step in those frames, 600 / 60 (info)", eggs.get("simulation_x600/60"), 12, "lower")
     across = counters(bench, "CurveBonusEggsAcrossTheField")
     row("frame, 60 bonus eggs / 6, every row across the field (info)", across.get("x60/6"), 12, "lower")
     row("frame, 600 bonus eggs / 60, every row across the field (info)", across.get("x600/60"), 12, "lower")

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -715,7 +716,13 @@ void PhysicsWorld::stepPhysics(float dt) {
     const bool sweep = needsSweep();
     world_->SetContinuousPhysics(sweep);
     inStep_ = true;
-    world_->Step(dt, kVelocityIterations, kPositionIterations);
+    if (timeSimulation_) {
+        const auto begin = std::chrono::steady_clock::now();
+        world_->Step(dt, kVelocityIterations, kPositionIterations);
+        simulationSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    } else {
+        world_->Step(dt, kVelocityIterations, kPositionIterations);
+    }
     inStep_ = false;
     ++steps_;
     if (sweep) ++sweptSteps_;

@@ -120,6 +120,13 @@ public:
     std::size_t bodyCount() const;
     std::size_t contactCount() const;
 
+    // Measuring the simulation's own share of a step: while on, the wall time
+    // spent inside the simulation's step (contact callbacks included, the
+    // world's bookkeeping around it not) is summed. Off by default; a step then
+    // reads no clock.
+    void timeSimulation(bool on) { timeSimulation_ = on; }
+    double simulationSeconds() const { return simulationSeconds_; }
+
     // The simulation beneath the world, for code that looks under the engine
     // (the tests' replica copies its bodies, shapes and joints). Read it only:
     // the world's bookkeeping does not see changes made behind its back.
@@ -204,6 +211,8 @@ private:
     bool delivering_ = false;
     std::uint64_t steps_ = 0;
     std::uint64_t sweptSteps_ = 0;
+    bool timeSimulation_ = false;
+    double simulationSeconds_ = 0;
     std::uint64_t nextSequence_ = 1;
     std::uint32_t nextColliderId_ = 1;
 };
