@@ -309,6 +309,15 @@ TEST_F(BlendRowsTest, BlendsAsSdlDoesForEveryAlpha) {
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The blending asks the processor itself whether it has AVX2 (and the system its
+// registers); the answer must be the compiler's, or the wide rows are never used.
+TEST(PixelBlendTest, UsesEightAtATimeWhereTheProcessorCan) {
+    __builtin_cpu_init();
+    EXPECT_EQ(engine::PixelBlend::eightAtATime(), __builtin_cpu_supports("avx2") != 0);
+}
+#endif
+
 // The picture's own fill is left to the first drawing, which skips what it
 // copies opaque: whatever comes first (nothing, an opaque picture over part of
 // the fill, a tinted or a stretched one, SDL called directly), the pixels are

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -110,17 +111,28 @@ namespace {
     return i;
 }
 
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+// Whether the processor has AVX2 and the system keeps its registers: asked on the first
+// row blended, not when the game library is loaded (each question to the processor
+// costs microseconds in a virtual machine, and a headless run that draws nothing never
+// needs the answer). The compiler's own check would also run at load.
+bool hasAvx2() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        if ((low & 0x6) != 0x6) return false; // the SSE and AVX register state
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
+    }();
+    return has;
+}
 
 } // namespace
 #endif
 
 bool PixelBlend::eightAtATime() {
 #if defined(SUNNYSIDE_AVX2_ROWS)
-    return kHasAvx2;
+    return hasAvx2();
 #else
     return false;
 #endif
@@ -128,7 +140,7 @@ bool PixelBlend::eightAtATime() {
 
 void PixelBlend::row(const std::uint32_t* source, std::uint32_t* target, int count) {
 #if defined(SUNNYSIDE_AVX2_ROWS)
-    if (kHasAvx2 && count >= 8) {
+    if (count >= 8 && hasAvx2()) {
         const int done = rowByEights(source, target, count);
         rowByFours(source + done, target + done, count - done);
         return;
