@@ -250,7 +250,6 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.world_) return;
     SceneObject& o = rb.object();
     rb.world_ = this;
-    rb.sequence_ = nextSequence_++;
     b2BodyDef def;
     def.type = toB2(rb.type_);
     def.position = toB2(o.position().xy());

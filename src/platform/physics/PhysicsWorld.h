@@ -213,7 +213,6 @@ private:
     std::uint64_t sweptSteps_ = 0;
     bool timeSimulation_ = false;
     double simulationSeconds_ = 0;
-    std::uint64_t nextSequence_ = 1;
     std::uint32_t nextColliderId_ = 1;
 };
 

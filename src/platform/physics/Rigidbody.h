@@ -167,7 +167,6 @@ private:
     Vec2 heldPosition_{};        // frozen coordinates during a step
     Vec2 syncedPosition_{};      // the body's pose when it and its object last agreed
     float syncedAngle_ = 0;      // radians
-    std::uint64_t sequence_ = 0; // registration order in the world
 };
 
 } // namespace engine
