@@ -277,9 +277,11 @@ double frameWithEggs(int count, bool spread) {
     return benchcurve::median(std::move(frames));
 }
 
+// Nine rounds: the 6-egg frame is a few microseconds, and with three rounds the
+// ratios moved by more than a unit from one run to the next.
 void eggCurve(benchmark::State& state, bool spread) {
     eggFrames.clear();
-    benchcurve::report(state, {6, 60, 600}, 3, [spread](int count) { return frameWithEggs(count, spread); });
+    benchcurve::report(state, {6, 60, 600}, 9, [spread](int count) { return frameWithEggs(count, spread); });
     for (auto& [count, seen] : eggFrames) {
         state.counters["touching@" + std::to_string(count)] = benchcurve::median(seen.touching);
         state.counters["swept@" + std::to_string(count)] = benchcurve::median(seen.swept);
